@@ -1,0 +1,110 @@
+// The receiver-independent base of every receiver decoder. One object is at once the byte
+// client of the receiver's stream, nine object servers of decoded records, and the command
+// channel to the receiver, with one name, one error handler, one speed, one capability table
+// and one command queue (the kernel bases are virtual).
+#pragma once
+
+#include <cstdint>
+
+#include "DECODER/Command_Server.h"
+#include "DECODER/Type_Code_Phase.h"
+#include "Gps_Time.h"
+#include "kernel/Byte_Server.h"
+#include "kernel/Servers.h"
+
+class Decoder : public Byte_Client,
+                public Obs_Server,
+                public Alm_Server,
+                public Pos_Server,
+                public IONO_Server,
+                public UTC_Server,
+                public Event_Server,
+                public Met_Server,
+                public WAAS_Server,
+                public Voltage_Server,
+                public virtual Type_Code_Phase,
+                public Command_Server {
+  public:
+    static constexpr const char* Name = "Decoder Basisklasse";
+    static const char* ClassName() { return Name; }
+    static constexpr const char* SOURCE = "DECODE\\DECODER";
+    static constexpr unsigned COMMAND_QUEUE_SIZE = 4096;
+    static constexpr int TEXT_SIZE = 65;
+
+    enum Decoder_Number : int32_t {
+        NUMBER_JAVAD = 80,
+        NUMBER_JAVAD_9600 = 81,
+    };
+
+    ~Decoder() override;
+
+    // Byte client: event dispatch of the receiver's byte server.
+    bool Send(Byte_Server& server, CL_Mesg code) override;
+    // Added virtual operations, in slot order.
+    virtual int max_Sats();
+    virtual void EnableWAAS(bool on);
+    virtual void Idle();
+    virtual int Get_Receiver_ID();
+    virtual bool ConfigMetInterface(const char* port, const char* settings, int interval,
+                                    unsigned long speed, unsigned char bits, unsigned char parity,
+                                    unsigned char stop_bits);
+    virtual void ConfigureTrackingModes(int a, int b, int c, int d, int e);
+    virtual bool Get_Voltage();
+    virtual void EnablePhaseSmoothing(bool on);
+    virtual void EnableClockSteering(bool on);
+    virtual void EnableCodeSmoothing(bool on);
+    virtual bool IsDualFrequency();
+    virtual void SetDualFrequency(bool on);
+
+    bool IsValid() const override;
+    bool IsInheritedFrom(const char* name) const override;
+
+    // Object servers: every server's slot leads to these.
+    bool Connect(Object_Client* client) override;
+    void Disconnect() override;
+    void Reset_Data() override;
+    // Command queue: the port writer receives the command bytes.
+    bool Connect(Byte_Client* client) override;
+
+    // Epoch and UTC delivery with their checks.
+    bool Send_Obs(EPO_DATA*& epoch) override;
+    bool Send_UTC(UTCT*& utc) override;
+
+    void Clear_Info();
+    const char* Get_Receiver_Type() const { return type_text; }
+    const char* Get_Serial_Number() const { return serial_text; }
+    const char* Get_Firmware_Version() const { return firmware_text; }
+    int Get_GPS_2_UTC() const { return 0; }
+
+    void UsedAsRover(bool on);
+    bool IsUsedAsRover() const { return used_as_rover; }
+    // epoch_time as seconds since the GPS epoch; 0 before the first epoch.
+    long double Get_rtime() const;
+
+    Decoder_Number Get_Decoder_Number() const { return decoder_number; }
+    void Set_Decoder_Number(Decoder_Number number) { decoder_number = number; }
+
+  protected:
+    Decoder(const char* name, Decoder_Number number, unsigned size);
+
+    // The leap-second check, run for every delivered epoch.
+    virtual void Check_Time(unsigned int week, double second);
+
+    // Passes a code on to the clients of the nine servers (Obs, Pos, Alm, UTC, Event, IONO,
+    // Met, WAAS, Voltage) and then to the command queue's byte client.
+    void Pass_On_To_Clients(CL_Mesg code);
+
+    Decoder_Number decoder_number;
+    int32_t leap_seconds = 0;
+    int32_t leap_seconds_next = 0;
+    uint32_t leap_week = 0;
+    uint32_t leap_second_of_week = 0;
+    Gps_Time epoch_time;
+    char type_text[TEXT_SIZE] = {};
+    char serial_text[TEXT_SIZE] = {};
+    char firmware_text[TEXT_SIZE] = {};
+    bool used_as_rover = false;
+
+  private:
+    void Reset_Decoder_Data();
+};

@@ -1,0 +1,21 @@
+// Adds GPS ephemeris delivery to Decoder; the base for GPS-only decoders.
+#pragma once
+
+#include "DECODER/Decoder.h"
+
+class GPS_Decoder : public Decoder, public Eph_Server {
+  public:
+    static constexpr const char* Name = "GPS Decoder";
+    static const char* ClassName() { return Name; }
+
+    bool IsInheritedFrom(const char* name) const override;
+    bool IsValid() const override;
+    void Disconnect() override;
+    bool Connect(Object_Client* client) override;
+    using Decoder::Connect;
+    bool Send(Byte_Server& server, CL_Mesg code) override;
+    void Reset_Data() override;
+
+  protected:
+    GPS_Decoder(const char* name, Decoder_Number number, unsigned size);
+};

@@ -1,0 +1,65 @@
+// GPS week and second of week: the time carried by every observation epoch.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+class Gps_Time {
+  public:
+    static constexpr double SECONDS_PER_WEEK = 604800.0;
+    // Multiplying by the reciprocal keeps week conversions identical everywhere.
+    static constexpr double WEEKS_PER_SECOND = 1.0 / 604800.0;
+
+    double gps_second = 0.0;
+    uint16_t gps_week = 0;
+
+    Gps_Time() = default;
+    // Stored as given; Norm() brings the second into [0, 604800).
+    Gps_Time(unsigned short week, double second) : gps_second(second), gps_week(week) {}
+    explicit Gps_Time(double t) {
+        gps_second = std::fmod(t, SECONDS_PER_WEEK);
+        // The +0.5 makes the week exact when the product lands a hair below a whole number.
+        gps_week = static_cast<uint16_t>(
+            static_cast<long long>(std::floor((t - gps_second) * WEEKS_PER_SECOND + 0.5)));
+    }
+
+    double secondsSinceGPS() const { return gps_week * SECONDS_PER_WEEK + gps_second; }
+
+    void Norm() {
+        const long long k = static_cast<long long>(std::floor(gps_second * WEEKS_PER_SECOND));
+        gps_week = static_cast<uint16_t>(gps_week + k);
+        gps_second -= static_cast<double>(k) * SECONDS_PER_WEEK;
+    }
+
+    Gps_Time& operator+=(double s) {
+        gps_second += s;
+        Norm();
+        return *this;
+    }
+    Gps_Time& operator-=(double s) {
+        gps_second -= s;
+        Norm();
+        return *this;
+    }
+    Gps_Time operator+(double s) const {
+        Gps_Time t(*this);
+        t += s;
+        return t;
+    }
+    Gps_Time operator-(double s) const {
+        Gps_Time t(*this);
+        t -= s;
+        return t;
+    }
+    double operator-(const Gps_Time& b) const {
+        const int weeks = static_cast<int>(gps_week) - static_cast<int>(b.gps_week);
+        return weeks * SECONDS_PER_WEEK + (gps_second - b.gps_second);
+    }
+
+    int operator<(const Gps_Time& b) const { return (*this - b) < 0.0; }
+    int operator<=(const Gps_Time& b) const { return (*this - b) <= 0.0; }
+    int operator>(const Gps_Time& b) const { return (*this - b) > 0.0; }
+    int operator>=(const Gps_Time& b) const { return (*this - b) >= 0.0; }
+    int operator==(const Gps_Time& b) const { return (*this - b) == 0.0; }
+    int operator!=(const Gps_Time& b) const { return (*this - b) != 0.0; }
+};

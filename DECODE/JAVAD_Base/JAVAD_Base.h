@@ -1,0 +1,254 @@
+// The decoder of the GREIS message stream of JAVAD receivers, with its command set.
+//
+// The code is split by concern, one file each:
+//   Message_Table.cpp     the rows of command_tabelle
+//   Framing.cpp           Send, the framing state machine, table lookup
+//   Epoch.cpp             construction, Init_Data, opening and closing epochs
+//   Clock_Jumps.cpp       CheckForMsJumps
+//   Satellite_Index.cpp   "SI", "NN", "EL", "AZ", "TC"
+//   Code_Records.cpp      code records in every encoding
+//   Phase_Records.cpp     carrier phase records in every encoding
+//   Doppler_Snr.cpp       Doppler and signal-to-noise records
+//   Receiver_Time.cpp     "RD", "~~", "GT", "::", "==", "MF"
+//   Position_Records.cpp  "PO", "PV", "SS"
+//   Navigation.cpp        "GA", "GE", "UO", "IO"
+//   Week1024.cpp          the week functions
+//   Glonass_Navigation.cpp "NA", "NE" and ConvertGlonassAlmanac
+//   Commands.cpp          command lines, Init, Set_Speed and the receiver operations
+//   Replies.cpp           "RE", "ER", ">>"
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "DECODER/GPS_GLONASS_Decoder.h"
+#include "kernel/EPO_DATA.h"
+
+class JAVAD_Base;
+
+class JAVAD_Base : public GPS_GLONASS_Decoder {
+  public:
+    static constexpr const char* Name = "JAVAD_Base";
+    static const char* ClassName() { return Name; }
+    static constexpr const char* SOURCE = "DECODE\\JAVAD_Base";
+    static constexpr int MAX_SATS = 24;
+    static constexpr int MAX_SAT_INDEX = 256;
+    static constexpr int BODY_SIZE = 4096;
+    static constexpr int min_phase = OBS_PHASE_CA;
+
+    // Bits of an epoch's received set.
+    enum data_flag : uint32_t {
+        FLAG_DATE = 0x1,
+        FLAG_TIME = 0x2,
+        FLAG_INDEX = 0x4,
+        FLAG_GLONASS_NUMBERS = 0x8,
+        FLAG_CA_CODE = 0x10,
+        FLAG_L1_CODE = 0x20,
+        FLAG_L2_CODE = 0x40,
+        FLAG_CA_SMOOTH = 0x80,
+        FLAG_L1_SMOOTH = 0x100,
+        FLAG_L2_SMOOTH = 0x200,
+        FLAG_CA_PHASE = 0x400,
+        FLAG_L1_PHASE = 0x800,
+        FLAG_L2_PHASE = 0x1000,
+        FLAG_CA_DOPPLER = 0x2000,
+        FLAG_L1_DOPPLER = 0x4000,
+        FLAG_L2_DOPPLER = 0x8000,
+        FLAG_CA_SNR = 0x10000,
+        FLAG_L1_SNR = 0x20000,
+        FLAG_L2_SNR = 0x40000,
+        FLAG_CA_TRACKING = 0x80000,
+        FLAG_ELEVATION = 0x100000,
+        FLAG_AZIMUTH = 0x200000,
+    };
+
+    // One row of the message table.
+    struct command_entry {
+        bool (JAVAD_Base::*handler)();
+        char id[2];
+        uint32_t element_size;   // E: size of one repeated element (0: none)
+        uint32_t fixed_size;     // F: bytes that do not repeat, checksum excluded
+        bool per_satellite;      // the repeat count is a satellite count
+        uint32_t flag;           // data_flag bits set when the handler succeeds
+        uint32_t checksum_kind;  // index into size_of_checksum
+        bool epoch_record;       // belongs to the open observation epoch
+        const char* short_name;
+        const char* long_name;
+    };
+
+    int max_Sats() override { return MAX_SATS; }
+    bool IsInheritedFrom(const char* name) const override;
+    ~JAVAD_Base() override;
+
+    // Byte client callback: codes 70 and 80 drive the framing; others go to the base.
+    bool Send(Byte_Server& server, CL_Mesg code) override;
+
+    static void command_tabelle_init();
+    static int command_tabelle_compare(const void* a, const void* b);
+    static const command_entry* Find_Command(const char* id);
+    static int Command_Count() { return command_tabelle_size; }
+    static const command_entry* Command_Table() { return command_tabelle; }
+
+    // Receiver operations (command set).
+    bool Receiver_Set_Elevation(unsigned short degrees) override;
+    bool Set_SampleRate(unsigned long milliseconds) override;
+    bool Init(Byte_Server& server, unsigned int speed) override;
+    bool Stop() override;
+    bool Get_Ephemeris() override;
+    bool Get_Almanac() override;
+    bool Get_UTC_IONO() override;
+    bool Get_Info() override;
+    bool Get_OrgFileData() override;
+    bool Get_Data() override;
+    bool Set_Speed(unsigned long speed) override;
+    using Command_Server::Set_Pos;
+    bool Set_Pos(double x, double y, double z);
+    using Command_Server::Receiver_Sat;
+    bool Receiver_Sat(unsigned short sat, bool lock_out);
+    bool Get_RID();
+
+    uint32_t Get_Info_Received() const { return info_received.load(); }
+    double Get_Sample_Interval() const { return sample_interval; }
+
+  protected:
+    JAVAD_Base(const char* name, Decoder_Number number);
+
+    void Init_Data();
+
+    // Identified command line: "%NNNN text%text@cs" (the base's escapes are not applied).
+    bool SendString(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Handlers of the message table; each reads body[0 .. body_length) and data_sets.
+    bool EpochEnd();
+    bool Ignore();
+    bool SatellitesIndex();
+    bool GlonassSatellitesNumbers();
+    bool Elevation();
+    bool Azimuth();
+    bool CA_Code_Tracking_Time();
+    bool CA_Code();
+    bool L1P_Code();
+    bool L2P_Code();
+    bool CA_Code_Int();
+    bool L1P_Code_Int();
+    bool L2P_Code_Int();
+    bool L1P_Code_Delta();
+    bool L2P_Code_Delta();
+    bool L1P_Code_Int_Delta();
+    bool L2P_Code_Int_Delta();
+    bool CA_Code_Smooth_Correction();
+    bool L1P_Code_Smooth_Correction();
+    bool L2P_Code_Smooth_Correction();
+    bool CA_Code_Int_Smooth_Correction();
+    bool L1P_Code_Int_Smooth_Correction();
+    bool L2P_Code_Int_Smooth_Correction();
+    bool CA_Phase();
+    bool L1P_Phase();
+    bool L2P_Phase();
+    bool CA_Phase_Int();
+    bool L1P_Phase_Int();
+    bool L2P_Phase_Int();
+    bool CA_Phase_Delta();
+    bool L1P_Phase_Delta();
+    bool L2P_Phase_Delta();
+    bool CA_Phase_Int_Delta();
+    bool L1P_Phase_Int_Delta();
+    bool L2P_Phase_Int_Delta();
+    bool CA_Doppler();
+    bool L1P_Doppler();
+    bool L2P_Doppler();
+    bool CA_Energy_Potential();
+    bool L1P_Energy_Potential();
+    bool L2P_Energy_Potential();
+    bool ReceiverDate();
+    bool ReceiverTime();
+    bool GPS_Time();
+    bool EpochEndTime();
+    bool Event();
+    bool MessageFormat();
+    bool Cartesian_Position();
+    bool Position_And_Velocity();
+    bool Satellite_Navigation_Status();
+    bool GPS_Almanac();
+    bool GPS_Ephemeris();
+    bool UTC2GPS();
+    bool IONO();
+    bool GLN_Almanac();
+    bool GLN_Ephemeris();
+    bool ASCII_Reply();
+    bool ASCII_Error();
+    bool ASCII_Echo();
+    bool ASCII_Decode(bool reply);
+
+    // Observable families, once per encoding, the observation type as argument.
+    bool Code(ObsDataTypes type);
+    bool Code_Int(ObsDataTypes type);
+    bool Code_Delta(ObsDataTypes type);
+    bool Code_Int_Delta(ObsDataTypes type);
+    bool Code_Smooth_Correction(ObsDataTypes type);
+    bool Code_Int_Smooth_Correction(ObsDataTypes type);
+    bool Phase(ObsDataTypes type);
+    bool Phase_Int(ObsDataTypes type);
+    bool Phase_Delta(ObsDataTypes type);
+    bool Phase_Int_Delta(ObsDataTypes type);
+    bool Doppler(ObsDataTypes type);
+    bool Energy_Potential(ObsDataTypes type);
+
+    // Opens the next epoch at receiver_time (taken from the observation server).
+    void Open_Epoch();
+    // The short names of the table rows whose flags meet missing, joined by ", ".
+    static void Missing_List(uint32_t missing, char* out, size_t size);
+
+    static constexpr uint32_t reset_epoch = 0x3ffff0;
+    static constexpr uint32_t position_data = 0x2;
+    static constexpr uint32_t size_of_checksum[3] = {0, 1, 2};
+    static constexpr uint32_t COM_SPEED[8] = {4800,  9600,   19200,  38400,
+                                              57600, 115200, 230400, 460800};
+    static constexpr unsigned MAX_COM_SPEED = 8;
+
+    static command_entry command_tabelle[];
+    static int command_tabelle_size;
+
+    // Members, in the order of the decoder's state.
+    // Set by the reply handlers on the port's thread while Init polls it on another.
+    std::atomic<uint32_t> info_received{0};
+    uint32_t required_flags = 0xFFFFFFFF;
+    const command_entry* act_data_struct = nullptr;
+    uint32_t body_length = 0;
+    uint32_t data_sets = 0;
+    double ca_code[MAX_SATS] = {};
+    int32_t ms_jump = 0;
+    double last_ca_code[MAX_SAT_INDEX] = {};
+    uint32_t day_start = 0;
+    double time_of_day = 0.0;
+    double sample_interval = 0.0;
+    double last_sent_time = 0.0;
+    uint32_t epoch_flags = 0;
+    int frame_state = 0;
+    unsigned char body[BODY_SIZE + 1] = {};  // one spare byte for a terminating zero
+    uint32_t prev_day_start = 0;
+    double receiver_time = 0.0;
+    uint32_t gps_count = 0;
+    uint32_t glonass_count = 0;
+    uint32_t sat_count = 0;
+    uint8_t gps_in_last_epoch[38] = {};
+    uint8_t sat_index[MAX_SATS] = {};
+    uint8_t slot_sat[MAX_SATS] = {};
+    uint8_t quality[MAX_SATS][3] = {};
+    uint8_t lock_pending[65][3] = {};
+    int32_t entry_slot[MAX_SATS] = {};
+    uint32_t phase_raw[MAX_SAT_INDEX][3] = {};
+    double last_seen[MAX_SAT_INDEX] = {};
+    int32_t phase_wraps[MAX_SAT_INDEX][3] = {};
+    uint16_t last_tracking_time[MAX_SAT_INDEX] = {};
+    EPO_DATA* open_epoch = nullptr;
+    uint32_t command_counter = 0;
+    uint32_t last_reply_number = 0;
+
+  private:
+    void CheckForSend();
+    void CheckForMsJumps();
+    bool PrintValue(const char* name);
+
+    friend struct JAVAD_Base_Test_Peer;
+};

@@ -1,0 +1,19 @@
+# Warnings are errors for the project's own code (not for third-party headers).
+function(greis_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+                                           -Woverloaded-virtual -Werror)
+  # GCC 12 reports std::variant members as maybe-uninitialized where they are not.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
+endfunction()
+
+# One static library per folder: every .cpp file of the folder belongs to it.
+function(greis_folder_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/DECODE)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  greis_warnings(${target})
+endfunction()

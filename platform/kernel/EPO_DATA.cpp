@@ -1,0 +1,86 @@
+#include "kernel/EPO_DATA.h"
+
+#include <cstring>
+
+void EPO_DATA::Clear() {
+    std::memset(stored_, 0, sizeof stored_);
+    epo_stored_ = 0;
+    gps_time_ = Gps_Time();
+}
+
+void EPO_DATA::StoreDoubleObs(int type, double value, int sat) {
+    if (!Valid_Obs(type, sat)) return;
+    obs_[sat][type] = value;
+    stored_[sat] |= uint64_t{1} << type;
+}
+
+void EPO_DATA::StoreFloatObs(int type, float value, int sat) {
+    StoreDoubleObs(type, value, sat);
+}
+
+void EPO_DATA::StoreUint8Obs(int type, uint8_t value, int sat) {
+    StoreDoubleObs(type, value, sat);
+}
+
+double EPO_DATA::ReadDoubleObs(int type, int sat) const {
+    return Holds(type, sat) ? obs_[sat][type] : -1.0;
+}
+
+float EPO_DATA::ReadFloatObs(int type, int sat) const {
+    return static_cast<float>(ReadDoubleObs(type, sat));
+}
+
+int EPO_DATA::ReadUint8Obs(int type, int sat) const {
+    return Holds(type, sat) ? static_cast<int>(obs_[sat][type]) : -1;
+}
+
+void EPO_DATA::StoreDoubleEpo(int type, double value) {
+    if (type < 0 || type >= EPO_TYPES) return;
+    epo_[type] = value;
+    epo_stored_ = static_cast<uint16_t>(epo_stored_ | (1u << type));
+}
+
+void EPO_DATA::StoreUint8Epo(int type, uint8_t value) {
+    StoreDoubleEpo(type, value);
+}
+
+double EPO_DATA::ReadDoubleEpo(int type) const {
+    if (type < 0 || type >= EPO_TYPES || !(epo_stored_ & (1u << type))) return -1.0;
+    return epo_[type];
+}
+
+int EPO_DATA::ReadUint8Epo(int type) const {
+    const double v = ReadDoubleEpo(type);
+    return v < 0.0 ? -1 : static_cast<int>(v);
+}
+
+void EPO_DATA::StoreGPSTime(const Gps_Time& t) {
+    gps_time_ = t;
+    StoreDoubleEpo(EPO_TIME, t.secondsSinceGPS());
+}
+
+Gps_Time EPO_DATA::ReadGPSTime() const {
+    return gps_time_;
+}
+
+void EPO_DATA::RemoveEpoIndex(int sat) {
+    if (sat < 0 || sat >= MAX_SATS) return;
+    for (int s = sat; s + 1 < MAX_SATS; ++s) {
+        std::memcpy(obs_[s], obs_[s + 1], sizeof obs_[s]);
+        stored_[s] = stored_[s + 1];
+    }
+    stored_[MAX_SATS - 1] = 0;
+    const int count = ReadUint8Epo(EPO_SAT_COUNT);
+    if (count > 0) StoreUint8Epo(EPO_SAT_COUNT, static_cast<uint8_t>(count - 1));
+}
+
+bool EPO_DATA::Holds(int type) const {
+    if (type < 0 || type >= OBS_TYPES) return false;
+    for (int s = 0; s < MAX_SATS; ++s)
+        if (stored_[s] & (uint64_t{1} << type)) return true;
+    return false;
+}
+
+bool EPO_DATA::Holds(int type, int sat) const {
+    return Valid_Obs(type, sat) && (stored_[sat] & (uint64_t{1} << type));
+}
