@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "DECODER/Command_Server.h"
 #include "DECODER/Type_Code_Phase.h"
@@ -94,6 +95,25 @@ class Decoder : public Byte_Client,
     // Met, WAAS, Voltage) and then to the command queue's byte client.
     void Pass_On_To_Clients(CL_Mesg code);
 
+    // One server offered to a data client with the probe code of its record kind.
+    struct Server_Offer {
+        Object_Server* server;
+        CL_Mesg probe;
+    };
+    // Offers the servers in turn; the first whose probe the client accepts connects it with
+    // its own Connect. Returns whether an offer was accepted; connected then holds the result
+    // of that Connect.
+    static bool Offer_Servers(Object_Client& client, std::initializer_list<Server_Offer> offers,
+                              bool& connected);
+    // Passes a code on to the client of each listed server that has one, in the listed order,
+    // while the shared Client_Server base is valid; the clients' answers do not matter.
+    void Pass_On_To(std::initializer_list<Object_Server*> servers, CL_Mesg code);
+    static bool Is_One_Of(CL_Mesg code, std::initializer_list<unsigned> codes) {
+        for (unsigned c : codes)
+            if (code == c) return true;
+        return false;
+    }
+
     Decoder_Number decoder_number;
     int32_t leap_seconds = 0;
     int32_t leap_seconds_next = 0;
@@ -104,7 +124,4 @@ class Decoder : public Byte_Client,
     char serial_text[TEXT_SIZE] = {};
     char firmware_text[TEXT_SIZE] = {};
     bool used_as_rover = false;
-
-  private:
-    void Reset_Decoder_Data();
 };

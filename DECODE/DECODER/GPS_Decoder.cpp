@@ -1,0 +1,42 @@
+#include "DECODER/GPS_Decoder.h"
+
+GPS_Decoder::GPS_Decoder(const char* name, Decoder_Number number, unsigned size)
+    : Object(name),
+      Client_Server(name),
+      Type_Code_Phase(name),
+      String_Byte_Server(name, COMMAND_QUEUE_SIZE),
+      Decoder(name, number, size),
+      Eph_Server(name) {}
+
+bool GPS_Decoder::IsInheritedFrom(const char* name) const {
+    return Eph_Server::IsInheritedFrom(name) || Decoder::IsInheritedFrom(name) ||
+           Same_Class_Name(name, Name);
+}
+
+bool GPS_Decoder::IsValid() const {
+    return Client_Server::IsValid() && Decoder::IsValid();
+}
+
+void GPS_Decoder::Disconnect() {
+    Decoder::Disconnect();
+    Eph_Server::Disconnect();
+}
+
+void GPS_Decoder::Reset_Data() {
+    Decoder::Reset_Data();
+    Eph_Server::Reset_Data();
+}
+
+bool GPS_Decoder::Connect(Object_Client* client) {
+    if (!client) return false;
+    bool connected = false;
+    if (Offer_Servers(*client, {{static_cast<Eph_Server*>(this), PROBE_EPH}}, connected))
+        return connected;
+    return Decoder::Connect(client);
+}
+
+bool GPS_Decoder::Send(Byte_Server& server, CL_Mesg code) {
+    if (Is_One_Of(code, {10, 20, 30, 50, 140, 150, CL_RESET}))
+        Pass_On_To({static_cast<Eph_Server*>(this)}, code);
+    return Decoder::Send(server, code);
+}
