@@ -110,6 +110,7 @@ bool Byte_Server::Work() {
     constexpr int max_idle_calls = 64;
     int idle_calls = 0;
     for (;;) {
+        if (Paused()) break;
         if (!request_pending_) {
             client_->Send(*this, CL_DEMAND);
             if (!client_ || !request_pending_) break;

@@ -75,6 +75,9 @@ class Byte_Server : public virtual Client_Server {
     void Clear_Buffer();
     // Serialises feeding and pumping with connect and switch calls from other threads.
     std::recursive_mutex& Pump_Mutex() const { return pump_mutex_; }
+    // A source that answers true holds its client back: Work stops before the next demand, so
+    // a client can pause its source from inside Send without seeing another byte.
+    virtual bool Paused() const { return false; }
 
   private:
     void Compact();

@@ -6,7 +6,7 @@
 #include <string>
 
 String_Byte_Server::String_Byte_Server(const char* name, unsigned size, Error_Handler* handler)
-    : Client_Server(name), Byte_Server(name), capacity_(size), handler_(handler) {}
+    : Object(name), Client_Server(name), Byte_Server(name), capacity_(size), handler_(handler) {}
 
 bool String_Byte_Server::Put(unsigned char byte) {
     std::lock_guard<std::recursive_mutex> lock(Pump_Mutex());
@@ -46,8 +46,10 @@ bool String_Byte_Server::Put(const char* format, ...) {
 bool String_Byte_Server::Work() {
     std::lock_guard<std::recursive_mutex> lock(Pump_Mutex());
     if (Available() == 0) return true;
-    Byte_Server::Work();
-    if (Available() == 0) return true;
+    // A client that took the bytes but could not pass them on (a failed write) has reported
+    // that itself; the bytes are gone, but the caller must still learn of the failure.
+    const bool handed_on = Byte_Server::Work();
+    if (Available() == 0) return handed_on;
     if (handler_) {
         handler_->Set(__FILE__, __LINE__);
         handler_->Print_Out(3, "%u command bytes could not be handed on",

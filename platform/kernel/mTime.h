@@ -17,7 +17,8 @@ class mTime {
     // Year, day of the year (1 = 1 January; larger days roll into the next years), hour,
     // minute, second.
     mTime(int year, int day_of_year, int hour, int minute, double second);
-    // INIT_NOW: the computer's clock, as GPS time.
+    // INIT_NOW: the computer's clock (UTC) plus the current GPS-UTC offset of 18 s, that is
+    // GPS time; see Now(). INIT_NONE: rtime 0.
     explicit mTime(InitTime init);
 
     // Calendar parts after rounding the time to the given resolution in seconds.

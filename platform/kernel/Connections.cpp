@@ -1,0 +1,172 @@
+#include "kernel/Connections.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "kernel/Error_Handler.h"
+
+namespace {
+
+struct Speed_Entry {
+    unsigned long speed;
+    speed_t constant;
+};
+
+constexpr Speed_Entry speed_table[] = {
+    {4800, B4800},   {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800},
+};
+
+int Fail(Error_Handler* handler, int line, const std::string& what, const std::string& target) {
+    const int error = errno;
+    if (handler) {
+        handler->Set(__FILE__, line);
+        handler->Print_Out(3, error, "%s %s failed: %s", what.c_str(), target.c_str(),
+                           std::strerror(error));
+    }
+    errno = error;
+    return -1;
+}
+
+}  // namespace
+
+bool Termios_Speed(unsigned long speed, speed_t* constant) {
+    for (const auto& entry : speed_table) {
+        if (entry.speed == speed) {
+            if (constant) *constant = entry.constant;
+            return true;
+        }
+    }
+    return false;
+}
+
+unsigned long Termios_Speed_Value(speed_t constant) {
+    for (const auto& entry : speed_table)
+        if (entry.constant == constant) return entry.speed;
+    return 0;
+}
+
+bool Set_Terminal_Speed(int fd, unsigned long speed) {
+    speed_t constant;
+    if (!Termios_Speed(speed, &constant)) {
+        errno = EINVAL;
+        return false;
+    }
+    termios settings;
+    if (tcgetattr(fd, &settings) != 0) return false;
+    if (cfsetispeed(&settings, constant) != 0 || cfsetospeed(&settings, constant) != 0)
+        return false;
+    return tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+int Open_Tcp_Client(const std::string& host_port, Error_Handler* handler) {
+    const size_t colon = host_port.rfind(':');
+    if (colon == std::string::npos || colon + 1 == host_port.size()) {
+        errno = EINVAL;
+        return Fail(handler, __LINE__, "Address", host_port);
+    }
+    const std::string host = host_port.substr(0, colon);
+    const std::string port = host_port.substr(colon + 1);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int status =
+        getaddrinfo(host.empty() ? "127.0.0.1" : host.c_str(), port.c_str(), &hints, &found);
+    if (status != 0) {
+        errno = EINVAL;
+        return Fail(handler, __LINE__, "Looking up", host_port);
+    }
+    int fd = -1;
+    for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+        fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        int result;
+        do {
+            result = connect(fd, a->ai_addr, a->ai_addrlen);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            const int error = errno;
+            close(fd);
+            fd = -1;
+            errno = error;
+        }
+    }
+    freeaddrinfo(found);
+    if (fd < 0) return Fail(handler, __LINE__, "Connecting to", host_port);
+    // Command lines are short; they should leave at once rather than wait for more.
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+int Open_Tcp_Listener(unsigned short port, unsigned short* actual_port, Error_Handler* handler) {
+    const std::string target = "127.0.0.1:" + std::to_string(port);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return Fail(handler, __LINE__, "Listening on", target);
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 8) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return Fail(handler, __LINE__, "Listening on", target);
+    }
+    if (actual_port) *actual_port = ntohs(address.sin_port);
+    return fd;
+}
+
+int Accept_Connection(int listen_fd, Error_Handler* handler) {
+    int fd;
+    do {
+        fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Fail(handler, __LINE__, "Accepting on", std::to_string(listen_fd));
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+int Open_Serial(const std::string& path, unsigned long speed, Error_Handler* handler) {
+    speed_t constant;
+    if (!Termios_Speed(speed, &constant)) {
+        errno = EINVAL;
+        return Fail(handler, __LINE__, "Speed " + std::to_string(speed) + " of", path);
+    }
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Fail(handler, __LINE__, "Opening", path);
+    termios settings;
+    if (tcgetattr(fd, &settings) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return Fail(handler, __LINE__, "Reading the line settings of", path);
+    }
+    cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | CRTSCTS);
+    settings.c_cc[VMIN] = 1;
+    settings.c_cc[VTIME] = 0;
+    if (cfsetispeed(&settings, constant) != 0 || cfsetospeed(&settings, constant) != 0 ||
+        tcsetattr(fd, TCSANOW, &settings) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return Fail(handler, __LINE__, "Setting up", path);
+    }
+    return fd;
+}

@@ -1,0 +1,28 @@
+// Opening the descriptors that live byte sources and port writers serve: TCP connections on
+// the loopback or a named host, and serial devices in raw mode. Each returns a descriptor the
+// caller owns, or -1; a failure is reported through the given handler when there is one.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+
+class Error_Handler;
+
+// "host:port" (the last ':' separates the port) -> connected socket or -1.
+int Open_Tcp_Client(const std::string& host_port, Error_Handler* handler = nullptr);
+// A listening socket on 127.0.0.1; port 0 takes any free port. The port bound is stored in
+// *actual_port when that is given.
+int Open_Tcp_Listener(unsigned short port, unsigned short* actual_port = nullptr,
+                      Error_Handler* handler = nullptr);
+// Waits for the next connection on a listening socket -> connected socket or -1.
+int Accept_Connection(int listen_fd, Error_Handler* handler = nullptr);
+// Opens a serial device in raw mode (8 data bits, no parity, no flow control) at the speed.
+int Open_Serial(const std::string& path, unsigned long speed, Error_Handler* handler = nullptr);
+
+// The termios constant of a line speed of 4800 to 460800 bit/s; false for any other speed.
+bool Termios_Speed(unsigned long speed, speed_t* constant);
+// The line speed of a termios constant, or 0 when the constant is none of those speeds.
+unsigned long Termios_Speed_Value(speed_t constant);
+// Sets input and output speed of a terminal; false (and errno) when refused.
+bool Set_Terminal_Speed(int fd, unsigned long speed);

@@ -1,0 +1,140 @@
+#include "kernel/Fd_Byte_Server.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+Fd_Byte_Server::Fd_Byte_Server(int fd, bool owns_fd, const char* name, size_t chunk_size)
+    : Object(name),
+      Client_Server(name),
+      Byte_Server(name),
+      fd_(fd),
+      owns_fd_(owns_fd),
+      chunk_(chunk_size ? chunk_size : DEFAULT_CHUNK) {}
+
+Fd_Byte_Server::~Fd_Byte_Server() {
+    Stop();
+    if (wake_fd_ >= 0) close(wake_fd_);
+    if (owns_fd_ && fd_ >= 0) close(fd_);
+}
+
+bool Fd_Byte_Server::Start() {
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    if (running_ || fd_ < 0) {
+        Error().Set(__FILE__, __LINE__);
+        Error().Print_Out(3, "Reader of descriptor %d cannot start (%s)", fd_,
+                          running_ ? "already running" : "no descriptor");
+        return false;
+    }
+    // A thread that ended on its own (the peer closed) is joined before the next one starts.
+    {
+        std::lock_guard<std::mutex> join_lock(join_mutex_);
+        if (reader_.joinable()) reader_.join();
+    }
+    if (wake_fd_ < 0) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_fd_ < 0) {
+        const int error = errno;
+        Error().Set(__FILE__, __LINE__);
+        Error().Print_Out(3, error, "Reader of descriptor %d cannot start: %s", fd_,
+                          std::strerror(error));
+        return false;
+    }
+    uint64_t drained;
+    while (read(wake_fd_, &drained, sizeof drained) > 0) {
+    }
+    stop_requested_ = false;
+    closed_ = false;
+    running_ = true;
+    reader_ = std::thread(&Fd_Byte_Server::Read_Loop, this);
+    return true;
+}
+
+void Fd_Byte_Server::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(state_mutex_);
+        if (!running_ && !reader_.joinable()) return;
+        stop_requested_ = true;
+    }
+    if (wake_fd_ >= 0) {
+        const uint64_t one = 1;
+        // The counter only fails to grow when it is already non-zero, which wakes the thread
+        // just as well.
+        [[maybe_unused]] const ssize_t n = write(wake_fd_, &one, sizeof one);
+    }
+    state_changed_.notify_all();
+    // The reader thread cannot wait for itself; it leaves its loop after the current Send.
+    std::lock_guard<std::mutex> join_lock(join_mutex_);
+    if (std::this_thread::get_id() == reader_.get_id()) return;
+    if (reader_.joinable()) reader_.join();
+}
+
+void Fd_Byte_Server::Wait_Until_Closed() {
+    std::unique_lock<std::mutex> lock(state_mutex_);
+    state_changed_.wait(lock, [this] { return !running_ || stop_requested_ || closed_; });
+}
+
+bool Fd_Byte_Server::Closed() const {
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    return closed_;
+}
+
+bool Fd_Byte_Server::Running() const {
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    return running_;
+}
+
+void Fd_Byte_Server::Finish(bool closed) {
+    std::lock_guard<std::mutex> lock(state_mutex_);
+    running_ = false;
+    closed_ = closed;
+    state_changed_.notify_all();
+}
+
+void Fd_Byte_Server::Read_Loop() {
+    pollfd watched[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(state_mutex_);
+            if (stop_requested_) break;
+        }
+        watched[0].revents = watched[1].revents = 0;
+        const int ready = poll(watched, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            Error().Set(__FILE__, __LINE__);
+            Error().Print_Out(3, error, "Waiting for descriptor %d failed: %s", fd_,
+                              std::strerror(error));
+            Finish(true);
+            return;
+        }
+        if (watched[1].revents) break;
+        if (!watched[0].revents) continue;
+        const ssize_t n = read(fd_, chunk_.data(), chunk_.size());
+        if (n > 0) {
+            std::lock_guard<std::recursive_mutex> lock(Pump_Mutex());
+            Feed(chunk_.data(), static_cast<size_t>(n));
+            Work();
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        // A terminal whose other side hung up answers EIO: that is a closed line, not a fault.
+        if (n < 0 && errno != EIO) {
+            const int error = errno;
+            Error().Set(__FILE__, __LINE__);
+            Error().Print_Out(3, error, "Reading descriptor %d failed: %s", fd_,
+                              std::strerror(error));
+        }
+        Finish(true);
+        return;
+    }
+    Finish(false);
+}
+
+bool Fd_Byte_Server::IsInheritedFrom(const char* name) const {
+    return Same_Class_Name(name, Name) || Byte_Server::IsInheritedFrom(name);
+}

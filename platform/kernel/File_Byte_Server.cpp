@@ -1,0 +1,81 @@
+#include "kernel/File_Byte_Server.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+File_Byte_Server::File_Byte_Server(const char* name, size_t chunk_size)
+    : Object(name),
+      Client_Server(name),
+      Byte_Server(name),
+      chunk_(chunk_size ? chunk_size : DEFAULT_CHUNK) {}
+
+File_Byte_Server::~File_Byte_Server() {
+    Close();
+}
+
+bool File_Byte_Server::Open(const char* path) {
+    std::lock_guard<std::recursive_mutex> lock(Pump_Mutex());
+    Close();
+    path_ = path ? path : "";
+    fd_ = path ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    if (fd_ < 0) {
+        const int error = path ? errno : EINVAL;
+        Error().Set(__FILE__, __LINE__);
+        Error().Print_Out(3, error, "Cannot open %s: %s", path_.c_str(), std::strerror(error));
+        return false;
+    }
+    at_end_ = false;
+    read_failed_ = false;
+    bytes_read_ = 0;
+    Clear_Buffer();
+    return true;
+}
+
+void File_Byte_Server::Close() {
+    std::lock_guard<std::recursive_mutex> lock(Pump_Mutex());
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+bool File_Byte_Server::Pump_Chunk() {
+    std::lock_guard<std::recursive_mutex> lock(Pump_Mutex());
+    if (fd_ < 0) return false;
+    if (at_end_) {
+        // Bytes held back by a pause are still owed to the client.
+        if (Available()) Work();
+        return false;
+    }
+    ssize_t n;
+    do {
+        n = read(fd_, chunk_.data(), chunk_.size());
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        if (n < 0) {
+            const int error = errno;
+            read_failed_ = true;
+            Error().Set(__FILE__, __LINE__);
+            Error().Print_Out(3, error, "Reading %s failed after %llu bytes: %s", path_.c_str(),
+                              static_cast<unsigned long long>(bytes_read_), std::strerror(error));
+        }
+        at_end_ = true;
+        Work();
+        return false;
+    }
+    bytes_read_ += static_cast<uint64_t>(n);
+    Feed(chunk_.data(), static_cast<size_t>(n));
+    Work();
+    return true;
+}
+
+bool File_Byte_Server::Run() {
+    while (Pump_Chunk()) {
+    }
+    return at_end_ && !read_failed_;
+}
+
+bool File_Byte_Server::IsInheritedFrom(const char* name) const {
+    return Same_Class_Name(name, Name) || Byte_Server::IsInheritedFrom(name);
+}

@@ -1,0 +1,45 @@
+// A byte source over a file, read one chunk at a time on the calling thread, so that a
+// recording of any size needs only one chunk of memory beyond what the client holds back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/Byte_Server.h"
+
+class File_Byte_Server : public Byte_Server {
+  public:
+    static constexpr const char* Name = "File_Byte_Server";
+    static const char* ClassName() { return Name; }
+    static constexpr size_t DEFAULT_CHUNK = 64 * 1024;
+
+    explicit File_Byte_Server(const char* name = Name, size_t chunk_size = DEFAULT_CHUNK);
+    ~File_Byte_Server() override;
+
+    // Opens the file (closing any open one); false, with a report, when it cannot be read.
+    bool Open(const char* path);
+    void Close();
+    bool Is_Open() const { return fd_ >= 0; }
+
+    // Reads one chunk and works it. False when nothing was read: at the end of the file, after
+    // a read error (reported), without an open file, or while the source holds its client.
+    virtual bool Pump_Chunk();
+    // Pumps chunks until Pump_Chunk stops; true when the end of the file was reached cleanly.
+    bool Run();
+    // The end of the file has been read (or reading failed).
+    bool At_End() const { return at_end_; }
+    bool Read_Failed() const { return read_failed_; }
+    uint64_t Bytes_Read() const { return bytes_read_; }
+
+    bool IsInheritedFrom(const char* name) const override;
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    std::vector<unsigned char> chunk_;
+    bool at_end_ = false;
+    bool read_failed_ = false;
+    uint64_t bytes_read_ = 0;
+};

@@ -1,0 +1,102 @@
+#include "kernel/Port_Writer.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "kernel/Connections.h"
+
+Port_Writer::Port_Writer(int fd, bool owns_fd, const char* name)
+    : Object(name), Client_Server(name), Byte_Client(name), fd_(fd), owns_fd_(owns_fd) {}
+
+Port_Writer::~Port_Writer() {
+    if (owns_fd_ && fd_ >= 0) close(fd_);
+}
+
+bool Port_Writer::Send(Byte_Server& server, CL_Mesg code) {
+    if (code == CL_DEMAND) return server.Request(1);
+    if (code != CL_DATA) return Byte_Client::Send(server, code);
+    unsigned char block[4096];
+    bool ok = true;
+    size_t dropped = 0;
+    while (server.Available() > 0) {
+        const unsigned n = server.GetNBytes(block, sizeof block);
+        if (n == 0) break;
+        if (!ok) {
+            dropped += n;
+        } else if (!Write_All(block, n)) {
+            ok = false;
+            dropped += n;
+        }
+    }
+    if (!ok) {
+        const int error = errno;
+        Error().Set(__FILE__, __LINE__);
+        Error().Print_Out(3, error, "Writing to descriptor %d failed, %zu bytes lost: %s", fd_,
+                          dropped, std::strerror(error));
+    }
+    return ok;
+}
+
+bool Port_Writer::Write_All(const unsigned char* data, size_t n) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    while (n > 0) {
+        ssize_t written;
+        if (is_socket_) {
+            // A peer that went away must show as a failed write, not as SIGPIPE.
+            written = send(fd_, data, n, MSG_NOSIGNAL);
+            if (written < 0 && errno == ENOTSOCK) {
+                is_socket_ = false;
+                continue;
+            }
+        } else {
+            written = write(fd_, data, n);
+        }
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd writable = {fd_, POLLOUT, 0};
+                if (poll(&writable, 1, -1) < 0 && errno != EINTR) return false;
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        n -= static_cast<size_t>(written);
+        bytes_written_ += static_cast<uint64_t>(written);
+    }
+    return true;
+}
+
+bool Port_Writer::Set_Speed(unsigned long speed) {
+    if (fd_ >= 0 && isatty(fd_)) {
+        if (!Set_Terminal_Speed(fd_, speed)) {
+            const int error = errno;
+            Error().Set(__FILE__, __LINE__);
+            Error().Print_Out(3, error, "Line speed %lu bit/s refused on descriptor %d: %s", speed,
+                              fd_, std::strerror(error));
+            return false;
+        }
+    }
+    return Byte_Client::Set_Speed(speed);
+}
+
+unsigned long Port_Writer::Get_Speed() {
+    termios settings;
+    if (fd_ >= 0 && isatty(fd_) && tcgetattr(fd_, &settings) == 0) {
+        const unsigned long speed = Termios_Speed_Value(cfgetospeed(&settings));
+        if (speed) return speed;
+    }
+    return Byte_Client::Get_Speed();
+}
+
+bool Port_Writer::IsInheritedFrom(const char* name) const {
+    return Same_Class_Name(name, Name) || Byte_Client::IsInheritedFrom(name);
+}

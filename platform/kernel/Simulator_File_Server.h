@@ -1,0 +1,32 @@
+// The replay of a recorded receiver stream. Several replays run in step by pausing each one
+// (Disable) once its decoded time reaches a common time and resuming it (Enable) when that time
+// moves on. A paused replay hands its client nothing, not even bytes already read.
+#pragma once
+
+#include <atomic>
+
+#include "kernel/File_Byte_Server.h"
+
+class Simulator_File_Server : public File_Byte_Server {
+  public:
+    static constexpr const char* Name = "Simulator_File_Server";
+    static const char* ClassName() { return Name; }
+
+    explicit Simulator_File_Server(const char* name = Name, size_t chunk_size = DEFAULT_CHUNK);
+
+    // Safe from any thread and from inside the client's Send.
+    void Enable() { enabled_ = true; }
+    void Disable() { enabled_ = false; }
+    bool Is_Enabled() const { return enabled_; }
+
+    // Reads and works nothing while disabled.
+    bool Pump_Chunk() override;
+
+    bool IsInheritedFrom(const char* name) const override;
+
+  protected:
+    bool Paused() const override { return !enabled_; }
+
+  private:
+    std::atomic<bool> enabled_{true};
+};
