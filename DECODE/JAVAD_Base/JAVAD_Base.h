@@ -201,6 +201,9 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
 
     static constexpr uint32_t reset_epoch = 0x3ffff0;
     static constexpr uint32_t position_data = 0x2;
+    // What the variants require of a complete epoch: date, time, the three codes and phases,
+    // the C/A signal-to-noise ratio and the C/A tracking time.
+    static constexpr uint32_t variant_required_flags = 0x91c73;
     static constexpr uint32_t size_of_checksum[3] = {0, 1, 2};
     static constexpr uint32_t COM_SPEED[8] = {4800,  9600,   19200,  38400,
                                               57600, 115200, 230400, 460800};
@@ -246,7 +249,12 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     uint32_t last_reply_number = 0;
 
   private:
+    // Framing: reads the body of the record in act_data_struct, checks it and runs its handler.
+    void Read_Body(Byte_Server& server);
+    bool Checksum_Matches(const command_entry& row, uint32_t length);
     void CheckForSend();
+    // Cuts a complete epoch to at most 15 GPS satellites.
+    void Limit_GPS_Satellites(EPO_DATA& epoch);
     void CheckForMsJumps();
     bool PrintValue(const char* name);
 

@@ -1,0 +1,232 @@
+// The framing of the GREIS stream: a line feed, two identifier characters, three hexadecimal
+// length digits, then the body with its checksum. The byte server asks what the decoder needs
+// next (code 70) and says when it can be read (code 80); the state below says which part of a
+// record comes next, so nothing depends on how the bytes were chunked on their way in.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "JAVAD_Base/JAVAD_Base.h"
+#include "JAVAD_Base/calc_checksum.h"
+#include "kernel/CST.h"
+
+namespace {
+
+enum Frame_State : int {
+    SEEK_LINE_FEED = 0,
+    IDENTIFIER = 1,
+    LENGTH_DIGIT_1 = 3,
+    LENGTH_DIGIT_3 = 5,
+    BODY = 6,
+};
+
+// Value of a hexadecimal digit, or -1.
+int Hex_Digit(unsigned value) {
+    if (value >= '0' && value <= '9') return static_cast<int>(value - '0');
+    if (value >= 'A' && value <= 'F') return static_cast<int>(value - 'A' + 10);
+    if (value >= 'a' && value <= 'f') return static_cast<int>(value - 'a' + 10);
+    return -1;
+}
+
+}  // namespace
+
+int JAVAD_Base::command_tabelle_compare(const void* a, const void* b) {
+    const auto* x = static_cast<const command_entry*>(a);
+    const auto* y = static_cast<const command_entry*>(b);
+    for (int i = 0; i < 2; ++i) {
+        const auto cx = static_cast<unsigned char>(x->id[i]);
+        const auto cy = static_cast<unsigned char>(y->id[i]);
+        if (cx != cy) return cx < cy ? -1 : 1;
+    }
+    return 0;
+}
+
+void JAVAD_Base::command_tabelle_init() {
+    // Decoders may be constructed on several threads at once; the table is sorted exactly
+    // once and read-only afterwards.
+    static std::once_flag sorted;
+    std::call_once(sorted, [] {
+        if (command_tabelle_size > 0) return;
+        int count = 0;
+        while (command_tabelle[count].long_name != nullptr) ++count;
+        std::qsort(command_tabelle, static_cast<size_t>(count), sizeof command_tabelle[0],
+                   command_tabelle_compare);
+        command_tabelle_size = count;
+    });
+}
+
+const JAVAD_Base::command_entry* JAVAD_Base::Find_Command(const char* id) {
+    if (!id) return nullptr;
+    command_entry key{};
+    key.id[0] = id[0];
+    key.id[1] = id[1];
+    return static_cast<const command_entry*>(
+        std::bsearch(&key, command_tabelle, static_cast<size_t>(command_tabelle_size),
+                     sizeof command_tabelle[0], command_tabelle_compare));
+}
+
+bool JAVAD_Base::Send(Byte_Server& server, CL_Mesg code) {
+    if (code == CL_DEMAND) {
+        switch (frame_state) {
+            case IDENTIFIER:
+                return server.Request(2);
+            case BODY:
+                break;
+            default:
+                return server.Request(1);
+        }
+        // The header is complete: check the stated length against the row before reading.
+        const command_entry& row = *act_data_struct;
+        const uint32_t length = body_length;
+        const uint32_t checksum_size = size_of_checksum[row.checksum_kind];
+        const uint32_t rest = length - checksum_size - row.fixed_size;
+        const uint32_t sets = row.element_size == 0 ? 1u : rest / row.element_size;
+        data_sets = sets;
+        if (static_cast<int32_t>(rest - sets * row.element_size) > 0) {
+            Error().Set(SOURCE, __LINE__);
+            if (row.element_size > 0)
+                Error().Print_Out(3, 48, CST(2003), row.long_name, sets, row.element_size,
+                                  row.fixed_size, sets * row.element_size + row.fixed_size, length);
+            else
+                Error().Print_Out(3, 48, CST(2004), row.long_name, row.fixed_size, length);
+            frame_state = SEEK_LINE_FEED;
+            return server.Request(1);
+        }
+        if (row.per_satellite) {
+            if (sets > static_cast<uint32_t>(MAX_SATS)) {
+                Error().Set(SOURCE, __LINE__);
+                Error().Print_Out(3, 48, "No. of data sets %02u over limit 24 Sat's in \"%s\"",
+                                  sets, row.long_name);
+                frame_state = SEEK_LINE_FEED;
+                return server.Request(1);
+            }
+            if (sat_count != 0 && sat_count != sets) {
+                Error().Set(SOURCE, __LINE__);
+                Error().Print_Out(3, 48, CST(2188), sets, sat_count, row.long_name);
+                frame_state = SEEK_LINE_FEED;
+                return server.Request(1);
+            }
+        }
+        return server.Request(length);
+    }
+
+    if (code != CL_DATA) return GPS_GLONASS_Decoder::Send(server, code);
+
+    switch (frame_state) {
+        case SEEK_LINE_FEED:
+            if (server.Sync_Byte(10)) frame_state = IDENTIFIER;
+            return true;
+
+        case IDENTIFIER: {
+            char id[2];
+            if (server.GetNBytes(id, 2) < 2) {
+                Error().Set(SOURCE, __LINE__);
+                Error().Print_Out(3, 37, "GetNBytes(..,%d) failed in %s", 2, GetName());
+                frame_state = SEEK_LINE_FEED;
+                return true;
+            }
+            act_data_struct = Find_Command(id);
+            if (act_data_struct) {
+                body_length = 0;
+                frame_state = LENGTH_DIGIT_1;
+                return true;
+            }
+            // Unknown record: its second character may be the line feed of the next one.
+            server.UnGetByte(id[1]);
+            if (id[0] == 10) return server.Request(2);
+            frame_state = SEEK_LINE_FEED;
+            return true;
+        }
+
+        case BODY:
+            frame_state = SEEK_LINE_FEED;
+            Read_Body(server);
+            return true;
+
+        default: {  // one of the three length digits
+            body_length <<= 4;
+            const unsigned short value = server.GetByte();
+            if (value == 10) {
+                frame_state = IDENTIFIER;
+                return server.Request(2);
+            }
+            const int digit = Hex_Digit(value);
+            if (digit < 0) {
+                Error().Set(SOURCE, __LINE__);
+                Error().Print_Out(3, 37, CST(2005), GetName(), static_cast<unsigned>(value),
+                                  static_cast<unsigned>(value), static_cast<int>(value));
+                frame_state = SEEK_LINE_FEED;
+                return true;
+            }
+            body_length += static_cast<uint32_t>(digit);
+            frame_state = frame_state == LENGTH_DIGIT_3 ? BODY : frame_state + 1;
+            return true;
+        }
+    }
+}
+
+bool JAVAD_Base::Checksum_Matches(const command_entry& row, uint32_t length) {
+    char header[8];
+    std::snprintf(header, sizeof header, "%c%c%03X", row.id[0], row.id[1],
+                  static_cast<unsigned>(length));
+    const unsigned char computed = Rotate_Checksum(calc_checksum(
+        calc_checksum(reinterpret_cast<const unsigned char*>(header), 5), body, body_length));
+    unsigned received = 0;
+    if (row.checksum_kind == 1) {
+        received = body[body_length];
+    } else {
+        body[body_length + 2] = 0;
+        received = static_cast<unsigned>(
+            std::strtoul(reinterpret_cast<const char*>(body + body_length), nullptr, 16));
+    }
+    if (computed == received) return true;
+    Error().Set(SOURCE, __LINE__);
+    Error().Print_Out(3, 43, CST(2006), static_cast<unsigned>(computed), received & 0xFF,
+                      row.long_name);
+    return false;
+}
+
+void JAVAD_Base::Read_Body(Byte_Server& server) {
+    const command_entry& row = *act_data_struct;
+    const uint32_t length = body_length;
+    if (server.GetNBytes(body, length) < length) {
+        Error().Set(SOURCE, __LINE__);
+        Error().Print_Out(3, 47, "Could not get %u-Bytes from Server", length);
+        return;
+    }
+    if (row.checksum_kind != 0) {
+        const uint32_t checksum_size = size_of_checksum[row.checksum_kind];
+        if (length < checksum_size) {
+            Error().Set(SOURCE, __LINE__);
+            Error().Print_Out(3, 43, "Internal: Not enough bytes for checksum in \"%s\"-Record.",
+                              row.long_name);
+            return;
+        }
+        body_length = length - checksum_size;
+        if (!Checksum_Matches(row, length)) return;
+    }
+    // A record shorter than its fixed part (the size check lets those through) reads as
+    // zeros past its end, never as the bytes of an earlier record.
+    if (body_length < row.fixed_size)
+        std::memset(body + body_length, 0, row.fixed_size - body_length);
+
+    if (row.epoch_record) {
+        if (!open_epoch) return;
+        if (epoch_flags & row.flag) {
+            Free_Obs(open_epoch);
+            open_epoch = nullptr;
+            epoch_flags &= ~reset_epoch;
+            Error().Set(SOURCE, __LINE__);
+            Error().Print_Out(3, "Receiving \"%s\"-Record twice for this epoch, epoch not valid!",
+                              row.short_name);
+            return;
+        }
+    }
+    if ((this->*row.handler)()) {
+        epoch_flags |= row.flag;
+    } else {
+        Error().Set(SOURCE, __LINE__);
+        Error().Print_Out(3, 48, CST(2007), row.long_name);
+    }
+}

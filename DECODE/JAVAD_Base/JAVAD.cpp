@@ -1,0 +1,25 @@
+// The GREIS decoder of a full-speed receiver connection.
+#include "JAVAD_Base/JAVAD.h"
+
+#include <new>
+
+JAVAD::JAVAD()
+    : Object(Name),
+      Client_Server(Name),
+      // C/A, L1 P and L2 P code and phase; no Doppler, RTCM or met; GPS and GLONASS; 100 ms.
+      Type_Code_Phase(Name, true, true, true, true, true, true, false, false, false, false, false,
+                      true, true, false, 100),
+      String_Byte_Server(Name, COMMAND_QUEUE_SIZE, &Get_Error_Handler()),
+      JAVAD_Base(Name, NUMBER_JAVAD) {
+    required_flags = variant_required_flags;
+}
+
+JAVAD::~JAVAD() = default;
+
+JAVAD* JAVAD::Construct() {
+    return new (std::nothrow) JAVAD();
+}
+
+bool JAVAD::IsInheritedFrom(const char* name) const {
+    return Same_Class_Name(name, Name) || JAVAD_Base::IsInheritedFrom(name);
+}

@@ -1,0 +1,64 @@
+// Full GPS weeks from weeks counted modulo 1024. The first short week after start is placed
+// by the computer's clock, every later one near the week resolved before it, whichever
+// decoder or thread resolved that one.
+#include "JAVAD_Base/Week1024.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+
+#include "kernel/mTime.h"
+
+namespace {
+
+constexpr unsigned long WEEKS_PER_ROLLOVER = 1024;
+constexpr double SECONDS_PER_WEEK = 604800.0;
+constexpr unsigned long FULL_WEEK_SECONDS = WEEKS_PER_ROLLOVER * 604800UL;  // 619315200
+
+std::atomic<uint32_t> last_full_week{0};
+
+// Whole rollovers that put week w into the window that starts `behind` weeks before the
+// reference. A window that would reach below week 0 starts at week 0.
+uint32_t Rollovers(uint32_t reference, uint32_t w, uint32_t behind) {
+    const int64_t offset = static_cast<int64_t>(reference) - w + (WEEKS_PER_ROLLOVER - behind);
+    return offset < 0 ? 0 : static_cast<uint32_t>(offset >> 10);
+}
+
+}  // namespace
+
+unsigned long RemoveWeek1024AmbiguityFromWeek(unsigned long week) {
+    if (week >= WEEKS_PER_ROLLOVER) return week;
+    const auto w = static_cast<uint32_t>(week);
+    const uint32_t reference = last_full_week.load();
+    uint32_t k = 0;
+    if (reference != 0) {
+        k = Rollovers(reference, w, 512);  // window L - 511 .. L + 512
+    } else {
+        const int now = mTime(INIT_NOW).get_GPSweek();
+        k = Rollovers(now > 0 ? static_cast<uint32_t>(now) : 0u, w, 256);  // N - 255 .. N + 768
+    }
+    const uint32_t full = w + WEEKS_PER_ROLLOVER * k;
+    last_full_week.store(full);
+    return full;
+}
+
+unsigned long RemoveWeek1024AmbiguityFromSec(unsigned long seconds) {
+    if (seconds >= FULL_WEEK_SECONDS) return seconds;
+    return seconds % 604800UL + RemoveWeek1024AmbiguityFromWeek(seconds / 604800UL) * 604800UL;
+}
+
+double RemoveWeek1024AmbiguityFromSec(double seconds) {
+    // A negative or undefined time has no week to resolve.
+    if (!(seconds >= 0.0) || seconds >= static_cast<double>(FULL_WEEK_SECONDS)) return seconds;
+    const auto w = static_cast<unsigned long>(std::floor(seconds * (1.0 / SECONDS_PER_WEEK)));
+    return static_cast<double>(RemoveWeek1024AmbiguityFromWeek(w)) * 168 * 3600.0 +
+           (seconds - static_cast<double>(w) * SECONDS_PER_WEEK);
+}
+
+unsigned long Get_Week1024_State() {
+    return last_full_week.load();
+}
+
+void Set_Week1024_State(unsigned long week) {
+    last_full_week.store(static_cast<uint32_t>(week));
+}
