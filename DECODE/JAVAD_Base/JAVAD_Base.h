@@ -199,6 +199,12 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     // The short names of the table rows whose flags meet missing, joined by ", ".
     static void Missing_List(uint32_t missing, char* out, size_t size);
 
+    // "PO" and "PV": one implementation; the solution type byte lies at solution_offset,
+    // early_code is the error code of a position before GPS week 900, line stamps the reports.
+    bool Position_Record(uint32_t solution_offset, int early_code, int line);
+    // Time of receipt of a navigation record: receiver_time rounded to a whole second.
+    int32_t Receipt_Time() const;
+
     static constexpr uint32_t reset_epoch = 0x3ffff0;
     static constexpr uint32_t position_data = 0x2;
     // What the variants require of a complete epoch: date, time, the three codes and phases,

@@ -169,42 +169,6 @@ bool JAVAD_Base::Energy_Potential(ObsDataTypes) {
     return true;
 }
 
-// Position_Records.cpp
-bool JAVAD_Base::Cartesian_Position() {
-    return true;
-}
-bool JAVAD_Base::Position_And_Velocity() {
-    return true;
-}
-bool JAVAD_Base::Satellite_Navigation_Status() {
-    return true;
-}
-
-// Navigation.cpp
-bool JAVAD_Base::GPS_Almanac() {
-    return true;
-}
-bool JAVAD_Base::GPS_Ephemeris() {
-    return true;
-}
-bool JAVAD_Base::UTC2GPS() {
-    return true;
-}
-bool JAVAD_Base::IONO() {
-    return true;
-}
-
-// Glonass_Navigation.cpp
-bool JAVAD_Base::GLN_Almanac() {
-    return true;
-}
-bool JAVAD_Base::GLN_Ephemeris() {
-    return true;
-}
-bool ConvertGlonassAlmanac(almanac*, const GlonassAlmanacValues*, int32_t) {
-    return true;
-}
-
 // Replies.cpp
 bool JAVAD_Base::ASCII_Reply() {
     return true;
