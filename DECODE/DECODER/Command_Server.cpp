@@ -179,6 +179,16 @@ bool Command_Server::SendString(const char* format, ...) {
     return Queue_With_Escapes(text);
 }
 
+// Escapes of command texts:
+//   #  line feed            ~  carriage return
+//   $  &  flush what is queued, then pause one second so that the receiver can act on it
+//         before the rest arrives; nothing is queued for them
+//   \#  \$  \&  \~  \\  the second character itself     \n  \r  line feed, carriage return
+//   \xHH...  one byte from all the hex digits that follow, modulo 256; with no digit the
+//            character after the x goes out once as it stands (a text ending in \x sends nothing
+//            for it)
+//   \ before anything else stays a backslash; the next character is read on its own
+// Only the first LAST_INDEX + 1 characters are looked at, whatever the caller passes.
 bool Command_Server::Queue_With_Escapes(const char* text) {
     if (!text) return false;
     unsigned i = 0;

@@ -60,14 +60,16 @@ class Command_Server : public virtual String_Byte_Server {
     bool Set_Speed(unsigned long speed) override;
     unsigned long Get_Speed() override;
 
-    // Formats the text, queues it with its escapes and flushes (see the escape table in the
-    // source). Not virtual.
+    // Formats the text (cut to BUFFER_SIZE - 1 characters), queues it with its escapes and
+    // flushes; the result is that of the last flush. Not virtual.
     bool SendString(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     bool IsInheritedFrom(const char* name) const override;
 
   protected:
     Command_Server(const char* name, unsigned size);
-    // Queues an already formatted text with the escapes; shared with the receiver decoders.
+    // Queues an already formatted text with the escapes (table in the source) and flushes.
+    // False at once when a byte does not fit (what was queued stays queued) or a pause flush
+    // fails; otherwise the result of the final flush. Shared with the receiver decoders.
     bool Queue_With_Escapes(const char* text);
 };
