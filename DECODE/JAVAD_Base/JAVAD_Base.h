@@ -117,6 +117,10 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
 
     // Identified command line: "%NNNN text%text@cs" (the base's escapes are not applied).
     bool SendString(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The variants' Get_Data: after wait_ms, all output off, then the enable command, whose
+    // two conversions take the date-record interval and sample_interval. False when no
+    // interval is set.
+    bool Switch_Output_On(const char* enable_format, unsigned long wait_ms);
 
     // Handlers of the message table; each reads body[0 .. body_length) and data_sets.
     bool EpochEnd();
