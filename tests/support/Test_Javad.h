@@ -26,10 +26,10 @@ class Test_Variant : public Variant {
     Test_Variant()
         : Object(Variant::Name),
           Client_Server(Variant::Name),
-          String_Byte_Server(Variant::Name, Decoder::COMMAND_QUEUE_SIZE,
-                             &this->Get_Error_Handler()),
           Type_Code_Phase(Variant::Name, true, true, true, true, true, true, false, false, false,
                           false, false, true, true, false, 100),
+          String_Byte_Server(Variant::Name, Decoder::COMMAND_QUEUE_SIZE,
+                             &this->Get_Error_Handler()),
           Variant() {}
 
     // Virtual clock: every wait adds to slept_ms. With real_wait_us > 0 each wait also yields

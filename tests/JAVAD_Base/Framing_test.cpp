@@ -1,0 +1,362 @@
+// The framing of the GREIS stream: the message table, every refusal of the state machine, and
+// the independence of the decoded result from how the bytes arrive.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Greis_Rig.h"
+
+using namespace greis_test;
+
+namespace {
+
+constexpr const char* MF_ORDER_FORMAT = "MessageFormat => order    <=> %c";
+
+void Add_Message_Format(GreisWriter& w) {
+    w.Record("MF", GreisBody().text("JP01021"), {.checksum = Greis_Checksum::Hex});
+}
+
+// A date and a time: an epoch is open afterwards.
+void Add_Epoch_Start(GreisWriter& w, uint32_t ms = 3600000) {
+    w.Record("RD", Date_Body(2015, 7, 23)).Record("~~", Ms_Body(ms));
+}
+
+}  // namespace
+
+TEST(Message_Table, HoldsTheSixtyOneRowsSortedWithTheTerminatorLast) {
+    Test_JAVAD decoder;  // the first decoder sorts the table
+    const char* expected[] = {"1P", "1R", "1p", "1r", "2P", "2R", "2p", "2r", "::", "==", ">>",
+                              "AZ", "C1", "C2", "CC", "CP", "D1", "D2", "DC", "DO", "DP", "E1",
+                              "E2", "EC", "EL", "ER", "GA", "GE", "GT", "IO", "MF", "NA", "NE",
+                              "NN", "P1", "P2", "PC", "PO", "PV", "R1", "R2", "RC", "RD", "RE",
+                              "SI", "SS", "TC", "TO", "UO", "c1", "c2", "cc", "cp", "p1", "p2",
+                              "pc", "r1", "r2", "rc", "||", "~~"};
+    ASSERT_EQ(JAVAD_Base::Command_Count(), 61);
+    const auto* table = JAVAD_Base::Command_Table();
+    for (int i = 0; i < 61; ++i) {
+        EXPECT_EQ(std::string(table[i].id, 2), expected[i]) << i;
+        EXPECT_EQ(JAVAD_Base::Find_Command(expected[i]), &table[i]) << expected[i];
+    }
+    EXPECT_EQ(table[61].id[0], 0);
+    EXPECT_EQ(table[61].long_name, nullptr);
+    EXPECT_EQ(JAVAD_Base::Find_Command("JP"), nullptr);
+    EXPECT_EQ(JAVAD_Base::Find_Command("rC"), nullptr);
+}
+
+TEST(Message_Table, RowsCarryTheirSizesFlagsAndNames) {
+    Test_JAVAD decoder;
+    const auto* rc = JAVAD_Base::Find_Command("rc");
+    ASSERT_NE(rc, nullptr);
+    EXPECT_EQ(rc->element_size, 4u);
+    EXPECT_TRUE(rc->per_satellite);
+    EXPECT_TRUE(rc->epoch_record);
+    EXPECT_EQ(rc->flag, 0x10u);
+    EXPECT_STREQ(rc->short_name, "CA -Code");
+    EXPECT_STREQ(rc->long_name, "C/A  Code Measurement (int)");
+    const auto* mf = JAVAD_Base::Find_Command("MF");
+    EXPECT_EQ(mf->checksum_kind, 2u);
+    EXPECT_EQ(mf->fixed_size, 7u);
+    EXPECT_EQ(JAVAD_Base::Find_Command("RE")->checksum_kind, 0u);
+    EXPECT_EQ(JAVAD_Base::Find_Command("GT")->flag, 0x3u);
+    EXPECT_STREQ(JAVAD_Base::Find_Command("P1")->long_name, "L1  Phase Measurements");
+    EXPECT_STREQ(JAVAD_Base::Find_Command(">>")->short_name, "Error");
+}
+
+// One row of the framing's failure table: how to provoke it and what must be reported.
+struct Failure_Case {
+    const char* name;
+    std::function<void(Greis_Rig&)> provoke;
+    int message;         // CST number, or -1 for a literal format
+    const char* format;  // the literal, when message is -1
+    int status;
+    int code;
+    std::vector<std::string> args;  // expected arguments, as text
+};
+
+std::string Arg_Text(const kernel::Report& r, size_t i) {
+    if (i >= r.args.size()) return "<missing>";
+    return std::visit(
+        [](const auto& v) -> std::string {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+                return v;
+            else
+                return std::to_string(v);
+        },
+        r.args[i]);
+}
+
+void PrintTo(const Failure_Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Framing_Failure : public ::testing::TestWithParam<Failure_Case> {};
+
+TEST_P(Framing_Failure, IsReportedAndTheNextRecordIsFound) {
+    const Failure_Case& c = GetParam();
+    Greis_Rig rig;
+    c.provoke(rig);
+    const auto all = rig.reports.All();
+    const kernel::Report* found = nullptr;
+    for (const auto& r : all)
+        if (c.message >= 0 ? r.message == c.message : (r.message < 0 && r.format == c.format))
+            found = &r;
+    ASSERT_NE(found, nullptr) << rig.reports.Dump();
+    EXPECT_EQ(found->status, c.status);
+    EXPECT_EQ(found->code, c.code);
+    EXPECT_EQ(found->source, "DECODE\\JAVAD_Base");
+    ASSERT_EQ(found->args.size(), c.args.size()) << found->text;
+    for (size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(Arg_Text(*found, i), c.args[i]) << i;
+
+    // The machine is back at the start of a record: the next one is decoded.
+    EXPECT_EQ(rig.decoder.frame_state, 0);
+    rig.reports.Clear();
+    GreisWriter next;
+    Add_Message_Format(next);
+    rig.Feed(next);
+    EXPECT_EQ(rig.reports.With_Format(MF_ORDER_FORMAT).size(), 1u) << rig.reports.Dump();
+}
+
+namespace {
+
+void Feed_Record(Greis_Rig& rig, const char* id, const GreisBody& body,
+                 const Greis_Record_Options& options = {}) {
+    GreisWriter w;
+    w.Record(id, body, options);
+    rig.Feed(w);
+}
+
+GreisBody Elements(size_t bytes) {
+    return GreisBody().zeros(bytes);
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    AllRows, Framing_Failure,
+    ::testing::Values(
+        Failure_Case{"IdentifierReadShort",
+                     [](Greis_Rig& rig) {
+                         Memory_Byte_Server empty;
+                         rig.decoder.frame_state = 1;
+                         rig.decoder.Send(empty, CL_DATA);
+                     },
+                     -1, "GetNBytes(..,%d) failed in %s", 3, 37, {"2", "JAVAD"}},
+        Failure_Case{"BadLengthDigit",
+                     [](Greis_Rig& rig) {
+                         GreisWriter w;
+                         w.Raw("\nRD0x7");
+                         rig.Feed(w);
+                     },
+                     2005, "", 3, 37, {"JAVAD", "120", "120", "120"}},
+        Failure_Case{"SizeDoesNotFitElements",
+                     [](Greis_Rig& rig) { Feed_Record(rig, "RC", Elements(8 * 3 + 1)); },
+                     2003, "", 3, 48, {"C/A  Code Measurement", "3", "8", "0", "24", "26"}},
+        Failure_Case{"SizeDoesNotFitFixed",
+                     [](Greis_Rig& rig) { Feed_Record(rig, "RD", Elements(8)); }, 2004, "", 3, 48,
+                     {"Receiver Date", "7", "9"}},
+        Failure_Case{"MoreThan24Satellites",
+                     [](Greis_Rig& rig) { Feed_Record(rig, "rc", Elements(4 * 25)); }, -1,
+                     "No. of data sets %02u over limit 24 Sat's in \"%s\"", 3, 48,
+                     {"25", "C/A  Code Measurement (int)"}},
+        Failure_Case{"CountDiffersFromIndex",
+                     [](Greis_Rig& rig) {
+                         rig.decoder.sat_count = 3;
+                         Feed_Record(rig, "rc", Elements(4 * 2));
+                     },
+                     2188, "", 3, 48, {"2", "3", "C/A  Code Measurement (int)"}},
+        Failure_Case{"BodyReadShort",
+                     [](Greis_Rig& rig) {
+                         Memory_Byte_Server empty;
+                         rig.decoder.frame_state = 6;
+                         rig.decoder.body_length = 10;
+                         rig.decoder.act_data_struct = JAVAD_Base::Find_Command("~~");
+                         rig.decoder.Send(empty, CL_DATA);
+                     },
+                     -1, "Could not get %u-Bytes from Server", 3, 47, {"10"}},
+        Failure_Case{"BodyShorterThanChecksum",
+                     [](Greis_Rig& rig) {
+                         Feed_Record(rig, "RD", GreisBody(), {.length_override = 0});
+                     },
+                     -1, "Internal: Not enough bytes for checksum in \"%s\"-Record.", 3, 43,
+                     {"Receiver Date"}},
+        Failure_Case{"ChecksumMismatch",
+                     [](Greis_Rig& rig) {
+                         const GreisBody body = Date_Body(2015, 7, 23);
+                         const uint8_t right =
+                             GreisWriter::Record_Checksum("RD", 8, body.data().data(), 7);
+                         Feed_Record(rig, "RD", body, {.corrupt_checksum = true});
+                         // The writer flips the checksum with 0x5A.
+                         ASSERT_EQ(Report_Int(rig.reports.With_Message(2006).at(0), 1),
+                                   right ^ 0x5A);
+                     },
+                     2006, "", 3, 43,
+                     {std::to_string(GreisWriter::Record_Checksum(
+                          "RD", 8, Date_Body(2015, 7, 23).data().data(), 7)),
+                      std::to_string(GreisWriter::Record_Checksum(
+                                         "RD", 8, Date_Body(2015, 7, 23).data().data(), 7) ^
+                                     0x5A),
+                      "Receiver Date"}},
+        Failure_Case{"EpochRecordRepeated",
+                     [](Greis_Rig& rig) {
+                         GreisWriter w;
+                         Add_Epoch_Start(w);
+                         w.Record("RC", Elements(8)).Record("rc", Elements(4));
+                         rig.Feed(w);
+                         EXPECT_EQ(rig.decoder.open_epoch, nullptr);
+                         EXPECT_EQ(rig.decoder.epoch_flags & 0x3fffff, 0x3u);
+                     },
+                     -1, "Receiving \"%s\"-Record twice for this epoch, epoch not valid!", 3, -1,
+                     {"CA -Code"}},
+        Failure_Case{"HandlerFailed",
+                     [](Greis_Rig& rig) { Feed_Record(rig, "RD", Date_Body(1990, 7, 23)); }, 2007,
+                     "", 3, 48, {"Receiver Date"}}),
+    [](const ::testing::TestParamInfo<Failure_Case>& row) { return row.param.name; });
+
+namespace {
+
+// A stream with a bit of everything: epochs, garbage, unknown records, refused records.
+GreisWriter Mixed_Stream() {
+    GreisWriter w;
+    w.Raw("\r\ngarbage before the first record");
+    for (uint32_t second = 0; second < 5; ++second) {
+        Add_Epoch_Start(w, 3600000 + 1000 * second);
+        w.Record("SI", GreisBody().u8(3).u8(7).u8(40));
+        w.Record("JP", GreisBody().text("unknown"));
+        w.Record("rc", Elements(12)).Record("r1", Elements(12)).Record("r2", Elements(12));
+        w.Record("pc", Elements(12)).Record("p1", Elements(12)).Record("p2", Elements(12));
+        w.Record("EC", Elements(3)).Record("TC", Elements(6));
+        if (second == 2) w.Record("DC", Elements(12), {.corrupt_checksum = true});
+        if (second == 3) w.Raw("\nRD0");
+        w.Record("::", Ms_Body(3600000 + 1000 * second));
+    }
+    Add_Message_Format(w);
+    return w;
+}
+
+std::vector<std::string> Report_Texts(const Greis_Rig& rig) {
+    std::vector<std::string> texts;
+    for (const auto& r : rig.reports.All()) texts.push_back(r.text);
+    return texts;
+}
+
+std::vector<double> Epoch_Times(const Greis_Rig& rig) {
+    std::vector<double> times;
+    for (const auto& e : rig.clients.obs.records) times.push_back(e.ReadDoubleEpo(EPO_TIME));
+    return times;
+}
+
+}  // namespace
+
+TEST(Framing, ResultDoesNotDependOnChunking) {
+    const GreisWriter stream = Mixed_Stream();
+    Greis_Rig whole;
+    whole.Feed(stream);
+    Greis_Rig bytewise;
+    bytewise.Feed(stream, 1);
+    Greis_Rig odd;
+    odd.Feed(stream, 7);
+    EXPECT_FALSE(Report_Texts(whole).empty());
+    EXPECT_EQ(Report_Texts(bytewise), Report_Texts(whole));
+    EXPECT_EQ(Report_Texts(odd), Report_Texts(whole));
+    EXPECT_EQ(Epoch_Times(bytewise), Epoch_Times(whole));
+    EXPECT_EQ(Epoch_Times(odd), Epoch_Times(whole));
+    EXPECT_EQ(whole.source.Bytes_Consumed(), stream.Bytes().size());
+}
+
+TEST(Framing, LowerCaseLengthDigitsAreSummedInUpperCase) {
+    Greis_Rig rig;
+    GreisWriter w;
+    // 11 bytes: "00b" on the wire, "00B" in the checksum.
+    w.Record("SI", Elements(10), {.lower_case_length = true});
+    rig.Feed(w);
+    EXPECT_EQ(rig.reports.Count_Message(2006), 0u) << rig.reports.Dump();
+    EXPECT_TRUE(rig.decoder.epoch_flags & 0x4);
+}
+
+TEST(Framing, UnknownIdentifiersAreSkippedBothWays) {
+    Greis_Rig rig;
+    GreisWriter w;
+    w.Raw("\nJP012somethingelse");  // seeks the next line feed
+    Add_Message_Format(w);
+    w.Raw("\n");  // an empty line: "\nM" is not a record, the M is read again
+    Add_Message_Format(w);
+    w.Raw("\nJ");  // the pushed-back line feed starts the next record
+    Add_Message_Format(w);
+    rig.Feed(w);
+    EXPECT_EQ(rig.reports.With_Format(MF_ORDER_FORMAT).size(), 3u) << rig.reports.Dump();
+    EXPECT_EQ(rig.reports.Count(), 12u) << rig.reports.Dump();
+}
+
+TEST(Framing, LineFeedAmongLengthDigitsStartsANewRecord) {
+    Greis_Rig rig;
+    GreisWriter w;
+    w.Raw("\nRD0");
+    Add_Message_Format(w);
+    rig.Feed(w);
+    EXPECT_EQ(rig.reports.Count(), 4u) << rig.reports.Dump();
+}
+
+TEST(Framing, RepliesWithoutChecksumMayBeEmpty) {
+    Greis_Rig rig;
+    GreisWriter w;
+    w.Record("RE", GreisBody(), {.checksum = Greis_Checksum::None});
+    w.Record("ER", GreisBody(), {.checksum = Greis_Checksum::None});
+    Add_Message_Format(w);
+    rig.Feed(w);
+    // The bodies reach their handlers: neither size nor checksum refuses them.
+    for (int message : {2003, 2004, 2006}) EXPECT_EQ(rig.reports.Count_Message(message), 0u);
+    EXPECT_TRUE(
+        rig.reports.With_Format("Internal: Not enough bytes for checksum in \"%s\"-Record.")
+            .empty());
+    EXPECT_EQ(rig.reports.With_Format(MF_ORDER_FORMAT).size(), 1u) << rig.reports.Dump();
+}
+
+TEST(Framing, MessageFormatCarriesAHexChecksum) {
+    Greis_Rig rig;
+    GreisWriter w;
+    Add_Message_Format(w);
+    w.Record("MF", GreisBody().text("JP01021"),
+             {.checksum = Greis_Checksum::Hex, .corrupt_checksum = true});
+    rig.Feed(w);
+    const auto all = rig.reports.All();
+    ASSERT_EQ(all.size(), 5u) << rig.reports.Dump();
+    EXPECT_EQ(all[0].text, "MessageFormat => 'JP'     <=> 'JP'");
+    EXPECT_EQ(all[3].text, "MessageFormat => order    <=> 1");
+    EXPECT_EQ(all[4].message, 2006);
+}
+
+TEST(Framing, ShortDateRecordPassesLongOneIsRefused) {
+    Greis_Rig rig;
+    GreisWriter w;
+    w.Record("RD", GreisBody().u16(2015).u8(7).u8(23).u8(0));  // L = 6
+    rig.Feed(w);
+    EXPECT_EQ(rig.reports.Count(), 0u) << rig.reports.Dump();
+    EXPECT_DOUBLE_EQ(rig.decoder.day_start, Midnight(2015, 7, 23));
+    GreisWriter longer;
+    longer.Record("RD", Elements(8));  // L = 9
+    rig.Feed(longer);
+    EXPECT_EQ(rig.reports.Count_Message(2004), 1u) << rig.reports.Dump();
+}
+
+TEST(Framing, EpochRecordWithoutOpenEpochIsDroppedSilently) {
+    Greis_Rig rig;
+    GreisWriter w;
+    w.Record("rc", Elements(8));
+    w.Record("rc", Elements(8), {.corrupt_checksum = true});
+    rig.Feed(w);
+    const auto all = rig.reports.All();
+    ASSERT_EQ(all.size(), 1u) << rig.reports.Dump();
+    EXPECT_EQ(all[0].message, 2006);  // its checksum is still compared
+    EXPECT_EQ(rig.decoder.epoch_flags & 0x10, 0u);
+}
+
+TEST(Framing, OtherCodesGoToTheDecoderBase) {
+    Greis_Rig rig;
+    rig.decoder.sample_interval = 1.0;
+    rig.decoder.Send(rig.source, CL_RESET);
+    EXPECT_EQ(std::string(rig.decoder.Get_Receiver_Type()), "UNKNOWN");
+    EXPECT_FALSE(rig.clients.obs.codes.empty());
+    EXPECT_EQ(rig.clients.obs.codes.back(), static_cast<unsigned>(CL_RESET));
+}
