@@ -9,6 +9,7 @@
 //   Code_Records.cpp      code records in every encoding
 //   Phase_Records.cpp     carrier phase records in every encoding
 //   Doppler_Snr.cpp       Doppler and signal-to-noise records
+//   Observable_Fields.h   element fields and walks shared by the observable files
 //   Receiver_Time.cpp     "RD", "~~", "GT", "::", "==", "MF"
 //   Position_Records.cpp  "PO", "PV", "SS"
 //   Navigation.cpp        "GA", "GE", "UO", "IO"
@@ -197,6 +198,29 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     bool Phase_Int_Delta(ObsDataTypes type);
     bool Doppler(ObsDataTypes type);
     bool Energy_Potential(ObsDataTypes type);
+
+    // The elements of the current observable record (walks in Observable_Fields.h).
+    // Elements of size bytes that the body holds: at most data_sets and MAX_SATS.
+    uint32_t Element_Count(uint32_t size) const;
+    // Slot of entry e in the epoch, or -1 when the entry has none.
+    int Entry_Slot(uint32_t entry) const;
+    // visit(entry, element bytes) for every element; For_Each_Slot only for entries with a slot
+    // and visit(entry, slot, element bytes).
+    template <class Visit>
+    void For_Each_Element(uint32_t size, Visit&& visit);
+    template <class Visit>
+    void For_Each_Slot(uint32_t size, Visit&& visit);
+    // Stores 0 under type and marks its signal of the entry as without value.
+    void No_Value(uint32_t entry, int slot, ObsDataTypes type);
+    // Gives an entry its epoch slot for a satellite number and stores the slot's identity.
+    void Assign_Slot(uint32_t entry, uint32_t slot, uint8_t number);
+    // Slots for the GPS entries of the last index record; every other entry gets none.
+    void Assign_GPS_Slots();
+    // A new arc of the integer carrier phase of a satellite index and signal: the next raw
+    // value is the reference and counts no turn.
+    void Restart_Phase(uint8_t index, int signal);
+    // True when the satellite index was in no delivered epoch within the last 1800 s.
+    bool New_Arc(uint8_t index) const;
 
     // Opens the next epoch at receiver_time (taken from the observation server).
     void Open_Epoch();

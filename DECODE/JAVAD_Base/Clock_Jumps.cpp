@@ -1,0 +1,48 @@
+// Detection of receiver clock jumps of whole milliseconds from the C/A pseudoranges of two
+// consecutive epochs.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "JAVAD_Base/JAVAD_Base.h"
+#include "kernel/mTime.h"
+
+void JAVAD_Base::CheckForMsJumps() {
+    const uint32_t entries = std::min(data_sets, static_cast<uint32_t>(MAX_SATS));
+    int32_t differences[MAX_SATS];
+    uint32_t count = 0;
+    for (uint32_t e = 0; e < entries; ++e) {
+        const double current = ca_code[e];
+        const double previous = last_ca_code[sat_index[e]];
+        // 0 or not a number: the satellite has no pseudorange in one of the epochs.
+        if (current == 0.0 || previous == 0.0 || std::isnan(current) || std::isnan(previous))
+            continue;
+        const double milliseconds = std::floor((current - previous) * 1000.0 + 0.5);
+        // Only a difference that fits the jump counter can be a clock jump.
+        if (!(std::fabs(milliseconds) <= std::numeric_limits<int32_t>::max())) continue;
+        differences[count++] = static_cast<int32_t>(milliseconds);
+    }
+
+    // A value held by more than half of the differences; there is at most one.
+    ms_jump = 0;
+    uint32_t agreeing = 0;
+    for (uint32_t d = 0; d < count; ++d) {
+        const auto same =
+            static_cast<uint32_t>(std::count(differences, differences + count, differences[d]));
+        if (2 * same > count) {
+            ms_jump = differences[d];
+            agreeing = same;
+            break;
+        }
+    }
+    // A jump that every satellite shows is the receiver's clock alone; a partial one is
+    // worth a look.
+    if (ms_jump != 0 && agreeing < data_sets) {
+        Error().Set(SOURCE, __LINE__);
+        Error().Print_Out(2, 62, "%d ms jump on %u of %u sats detected at %s.", ms_jump, agreeing,
+                          data_sets, rtime2str(receiver_time).c_str());
+    }
+
+    std::fill(std::begin(last_ca_code), std::end(last_ca_code), 0.0);
+    for (uint32_t e = 0; e < entries; ++e) last_ca_code[sat_index[e]] = ca_code[e];
+}
