@@ -1,0 +1,169 @@
+// A simulated JAVAD receiver: a static station that tracks the GPS and GLONASS satellites above
+// its elevation mask and encodes what it measures as GREIS records, epoch by epoch, in the set
+// and at the intervals that "em"/"dm" commands switched on. It keeps the truth it encoded so
+// that tests can compare the decoded values with it. Faults are injected on request, each by
+// its own probability, from a random stream of their own, so switching a fault on leaves the
+// physics unchanged.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kernel/Records.h"
+#include "sim/Sim_Model.h"
+
+namespace sim {
+
+// Probabilities of the faults: per epoch for clock jumps and losses of lock (per satellite),
+// per record for the others.
+struct Sim_Faults {
+    double clock_jump = 0.0;    // whole-millisecond receiver clock jump
+    double loss_of_lock = 0.0;  // a satellite loses lock on all its signals
+    double corrupt = 0.0;       // one body byte flipped, so the checksum no longer matches
+    double drop = 0.0;          // the record is left out
+    double truncate = 0.0;      // the record is cut short and the next one follows at once
+    double garbage = 0.0;       // random bytes before the record
+    bool Any() const {
+        return clock_jump > 0 || loss_of_lock > 0 || corrupt > 0 || drop > 0 || truncate > 0 ||
+               garbage > 0;
+    }
+};
+
+struct Sim_Config {
+    uint64_t seed = 1;
+    double start = 0.0;     // GPS seconds of the first epoch; 0: the default start
+    double interval = 1.0;  // s, for the default output set
+    Vec3 station = Default_Station();
+    double elevation_mask = 10.0;  // degrees
+    int gps_satellites = 28;       // 24..31
+    bool glonass = true;
+    Sim_Faults faults;
+    // The output set at power-up: the JAVAD variant's enable command at the interval above.
+    // False: nothing is output until an "em" command arrives.
+    bool output_on = true;
+    size_t truth_limit = 100000;  // epochs of truth kept (the oldest are dropped); 0: none
+};
+
+// Default first epoch: 2025-06-01 12:00:00 GPS time.
+double Default_Start();
+
+enum Signal { CA = 0, L1P = 1, L2P = 2 };
+
+struct Signal_Truth {
+    bool valid = false;      // the signal is tracked (low satellites have no L2)
+    double code = 0.0;       // m
+    double phase = 0.0;      // cycles, the full count behind the wrapping integer counter
+    double doppler = 0.0;    // Hz, positive for an approaching satellite (-range rate / wavelength)
+    int snr = 0;             // dB-Hz
+    bool arc_start = false;  // first epoch of a new phase arc (rise or loss of lock)
+};
+
+struct Satellite_Truth {
+    bool glonass = false;
+    int number = 0;   // GPS PRN, or GLONASS orbital slot
+    int index = 0;    // the satellite index of the "SI" record (GPS: PRN; GLONASS: 45 + channel)
+    int channel = 0;  // GLONASS frequency channel
+    double elevation = 0.0, azimuth = 0.0;  // degrees
+    uint16_t tracking_time = 0;             // s since lock
+    Signal_Truth signal[3];
+    double Frequency(int k) const;
+};
+
+struct Epoch_Truth {
+    double time = 0.0;        // receiver time tag, s since the start of GPS time
+    double clock_bias = 0.0;  // s
+    int clock_jump_ms = 0;    // jump applied at this epoch
+    std::vector<Satellite_Truth> satellites;
+    // Identifiers of this epoch's records that were damaged (dropped, corrupted, truncated)
+    // or that may have been swallowed by a truncated record before them.
+    std::vector<std::string> damaged;
+    bool Damaged(const std::string& id) const;
+};
+
+// Records written so far, by identifier, and the faults injected.
+struct Sim_Counts {
+    std::map<std::string, uint64_t> records;
+    uint64_t corrupted = 0, dropped = 0, truncated = 0, garbage = 0, clock_jumps = 0,
+             losses_of_lock = 0;
+};
+
+class Receiver_Simulator {
+  public:
+    explicit Receiver_Simulator(const Sim_Config& config);
+
+    // Appends the records of the next epoch (and whatever else is due at that time) to out and
+    // advances the time. Nothing is appended while no message is switched on.
+    void Next_Epoch(std::string& out);
+    double Next_Time() const { return time_; }
+    double Tick() const;  // time between epochs: the shortest interval switched on
+
+    // "em"/"dm" command arguments as the receiver gets them, e.g. ",/msg/jps/{RT,RD:5.0}:1.0"
+    // or ",/msg/jps/GE,/msg/jps/NE". False when they name no message.
+    bool Enable(const std::string& arguments);
+    bool Disable(const std::string& arguments);
+    // Acts on a command text: "dm..." and "em..." change the output; others change nothing.
+    // True when the output changed.
+    bool Command(const std::string& text);
+    // The JAVAD variant's enable command at interval r (the date record at d).
+    static std::string Default_Enable(double r);
+    bool Output_On() const { return !periods_.empty(); }
+    const std::map<std::string, double>& Periods() const { return periods_; }
+
+    const std::deque<Epoch_Truth>& Truth() const { return truth_; }
+    const Sim_Counts& Counts() const { return counts_; }
+    const std::vector<KeplerData>& Gps_Ephemerides() const { return gps_; }
+    const std::vector<Glonass_Orbit>& Glonass_Orbits() const { return glonass_; }
+    const Sim_Config& Config() const { return config_; }
+
+  private:
+    struct Arc {
+        bool tracking = false;
+        double start = 0.0;
+        double ambiguity[3] = {0, 0, 0};
+    };
+    struct Sat_Model {
+        bool glonass;
+        int number, index, channel;
+        const KeplerData* eph = nullptr;
+        const Glonass_Orbit* orbit = nullptr;
+    };
+
+    // Range-equivalent of the signal's path (geometry, clocks, atmosphere) without noise and
+    // ambiguity; code = +iono, phase = -iono.
+    void Path(const Sat_Model& s, double t_rx, double bias, double& geometric, double& sat_clock,
+              double& elevation, double& azimuth) const;
+    Vec3 Position_At(const Sat_Model& s, double t) const;
+    void Measure(Epoch_Truth& epoch);
+    void Encode(Epoch_Truth& epoch, std::string& out);
+    void Encode_Navigation(Epoch_Truth& epoch, std::string& out);
+    // Writes one record, possibly with a fault, and counts it.
+    void Put(Epoch_Truth* epoch, const char* id, const std::vector<uint8_t>& body, std::string& out,
+             bool hex_checksum = false);
+    bool Due(const std::string& name, double t);
+    bool Set_Periods(const std::string& arguments, bool enable);
+
+    Sim_Config config_;
+    std::vector<KeplerData> gps_;
+    std::vector<Glonass_Orbit> glonass_;
+    std::vector<Sat_Model> sats_;
+    std::vector<Arc> arcs_;
+    std::map<std::string, double> periods_;       // message -> interval, s (0: once)
+    std::map<std::string, long long> last_slot_;  // message -> last period index output
+    std::map<std::string, size_t> rotation_;      // navigation message -> next satellite
+    std::mt19937_64 physics_;
+    std::mt19937_64 faults_;
+    double time_ = 0.0;
+    double clock_bias_ = 0.0;
+    double clock_drift_ = 0.0;
+    // Bytes that a truncated record takes from what follows it (-1: the record after those
+    // may be lost while the decoder seeks the next line feed).
+    long long swallow_ = 0;
+    std::deque<Epoch_Truth> truth_;
+    Sim_Counts counts_;
+};
+
+}  // namespace sim

@@ -1,0 +1,116 @@
+#include "sim/Sim_Session.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace sim {
+
+Sim_Session::Sim_Session(Receiver_Simulator& simulator, int fd, Session_Options options)
+    : simulator_(simulator), fd_(fd), options_(options) {
+    if (options_.speedup <= 0.0) options_.speedup = 1.0;
+    reader_ = std::thread([this] { Read_Loop(); });
+}
+
+Sim_Session::~Sim_Session() {
+    Stop();
+    if (reader_.joinable()) reader_.join();
+}
+
+void Sim_Session::Stop() {
+    stop_ = true;
+    wake_.notify_all();
+}
+
+void Sim_Session::Read_Loop() {
+    char buffer[4096];
+    while (!stop_ && !closed_) {
+        pollfd p{fd_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 20);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            closed_ = true;
+            break;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& answer : channel_.Feed(buffer, static_cast<size_t>(n))) {
+            ++commands_;
+            answers_ += answer.record;
+            // A plain "dm" carries no identifier; the command text is then the whole line.
+            const std::string& text = answer.command.kind == Receiver_Command::Kind::Plain
+                                          ? answer.command.line
+                                          : answer.command.text;
+            simulator_.Command(text);
+        }
+        wake_.notify_all();
+    }
+    wake_.notify_all();
+}
+
+bool Sim_Session::Write(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == ENOTSOCK) {
+            const ssize_t w = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (w <= 0) return false;
+            done += static_cast<size_t>(w);
+            continue;
+        }
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    bytes_sent_ += bytes.size();
+    return true;
+}
+
+long long Sim_Session::Run() {
+    using Clock = std::chrono::steady_clock;
+    long long epochs = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    double sim_origin = simulator_.Next_Time();
+    Clock::time_point real_origin = Clock::now();
+    auto stopped = [this] { return stop_ || (options_.stop && options_.stop->load()); };
+    while (!stopped() && !closed_ && (options_.max_epochs < 0 || epochs < options_.max_epochs)) {
+        // Answers go out at once, also while the output is switched off.
+        if (!answers_.empty()) {
+            std::string out;
+            out.swap(answers_);
+            lock.unlock();
+            const bool ok = Write(out);
+            lock.lock();
+            if (!ok) break;
+        }
+        if (!simulator_.Output_On()) {
+            wake_.wait_for(lock, std::chrono::milliseconds(10));
+            sim_origin = simulator_.Next_Time();
+            real_origin = Clock::now();
+            continue;
+        }
+        const double ahead = (simulator_.Next_Time() - sim_origin) / options_.speedup;
+        const auto due = real_origin + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(ahead));
+        if (Clock::now() < due) {
+            wake_.wait_until(lock, std::min(due, Clock::now() + std::chrono::milliseconds(10)));
+            continue;
+        }
+        std::string out;
+        out.swap(answers_);
+        simulator_.Next_Epoch(out);
+        ++epochs;
+        lock.unlock();
+        const bool ok = Write(out);
+        lock.lock();
+        if (!ok) break;
+    }
+    return epochs;
+}
+
+}  // namespace sim
