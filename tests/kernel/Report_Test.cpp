@@ -1,0 +1,79 @@
+// Reports: from an object's error handler to the process-wide sink.
+#include <gtest/gtest.h>
+
+#include "kernel/CST.h"
+#include "kernel/Object.h"
+#include "support/Report_Capture.h"
+
+namespace {
+
+class Reports : public ::testing::Test {
+  protected:
+    Report_Capture capture;
+    Object reporter{"GPS receiver"};
+    Error_Handler& handler = reporter.Get_Error_Handler();
+};
+
+TEST_F(Reports, ACstTextCarriesItsNumberStatusCodeAndArguments) {
+    handler.Set("DECODE\\JAVAD_Base", 321);
+    handler.Print_Out(2, 17, CST(2006), 12u, 34u, "GPS time");
+    ASSERT_EQ(capture.Count(), 1u);
+    const kernel::Report r = capture.All()[0];
+    EXPECT_EQ(r.message, 2006);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.code, 17);
+    EXPECT_EQ(r.object_name, "GPS receiver");
+    EXPECT_EQ(r.source, "DECODE\\JAVAD_Base");
+    EXPECT_EQ(r.line, 321);
+    ASSERT_EQ(r.args.size(), 3u);
+    EXPECT_EQ(Report_Int(r, 0), 12);
+    EXPECT_EQ(Report_Int(r, 1), 34);
+    EXPECT_EQ(Report_String(r, 2), "GPS time");
+    EXPECT_EQ(r.text, "Checksum error: computed 12, received 34 in \"GPS time\"");
+    EXPECT_EQ(capture.Count_Message(2006), 1u);
+}
+
+TEST_F(Reports, ALiteralFormatHasNoNumberAndAReportWithoutCodeHasMinusOne) {
+    handler.Print_Out(4, "Lost %d of %.1f", 3, 2.5);
+    const kernel::Report r = capture.All().at(0);
+    EXPECT_EQ(r.message, -1);
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.text, "Lost 3 of 2.5");
+    EXPECT_EQ(Report_Double(r, 1), 2.5);
+    EXPECT_EQ(capture.With_Format("Lost %d of %.1f").size(), 1u);
+}
+
+TEST_F(Reports, ANullStringArgumentDoesNotCrash) {
+    handler.Print_Out(3, 0, CST(2007), static_cast<const char*>(nullptr));
+    const kernel::Report r = capture.All().at(0);
+    EXPECT_EQ(r.message, 2007);
+    EXPECT_EQ(r.text, "Could not decode \"(null)\"");
+}
+
+TEST_F(Reports, AnUnknownNumberGivesATextWithoutArguments) {
+    const char* text = CST(99999);
+    ASSERT_NE(text, nullptr);
+    handler.Print_Out(0, text);
+    EXPECT_EQ(capture.All().at(0).text, text);
+    EXPECT_EQ(CST_Number(nullptr), -1);
+    EXPECT_EQ(CST_Number("Could not decode \"%s\""), -1);  // an equal text is not the table's
+}
+
+TEST_F(Reports, TheStampBelongsToOneReportOfItsHandler) {
+    handler.Set("DECODE\\DECODER", 10);
+    handler.Print_Out(1, "first");
+    handler.Print_Out(1, "second");
+    Object other("other");
+    other.Get_Error_Handler().Set("elsewhere", 99);
+    handler.Print_Out(1, "third");
+    const auto all = capture.All();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].source, "DECODE\\DECODER");
+    EXPECT_EQ(all[0].line, 10);
+    EXPECT_EQ(all[1].source, "");
+    EXPECT_EQ(all[1].line, 0);
+    EXPECT_EQ(all[2].source, "");  // another handler's stamp is not this report's
+}
+
+}  // namespace
