@@ -71,16 +71,22 @@ struct Broken_Down {
 // Splits an rtime into calendar parts after rounding it to the resolution, so that a time a
 // hair before midnight counts as the next day when shown at that resolution.
 Broken_Down Break_Down(long double rtime, double resolution) {
-    long double rounded = rtime;
-    // A small bias keeps a rounded value such as 59.99999...(=60) from falling back a second.
-    long double bias = 0.0L;
-    if (resolution > 0.0) {
-        const long double r = resolution;
-        rounded = std::round(rtime / r) * r;
-        bias = r * 1e-3L;
+    // The whole seconds and the fraction are rounded apart: rounding the rtime itself to a
+    // resolution that is not exactly representable (0.001) would cost precision at 1e9 s.
+    long double whole = std::floor(rtime);
+    long double fraction = rtime - whole;
+    if (resolution >= 1.0) {
+        const long double rounded = std::round(rtime / resolution) * resolution;
+        whole = std::floor(rounded);
+        fraction = rounded - whole;
+    } else if (resolution > 0.0) {
+        fraction = std::round(fraction / resolution) * resolution;
+        // A fraction rounded up to a whole second carries into the seconds.
+        if (fraction >= 1.0L - resolution * 1e-3) {
+            whole += 1.0L;
+            fraction = std::fmax(0.0L, fraction - 1.0L);
+        }
     }
-    const long double whole = std::floor(rounded + bias);
-    const double fraction = std::fmax(0.0, static_cast<double>(rounded - whole));
     const long long seconds = static_cast<long long>(whole);
     long long days = seconds / SECONDS_PER_DAY;
     long long second_of_day = seconds % SECONDS_PER_DAY;
@@ -94,7 +100,7 @@ Broken_Down Break_Down(long double rtime, double resolution) {
         static_cast<int>(days + GPS_EPOCH_DAYS - Days_From_Civil(parts.date.year, 1, 1) + 1);
     parts.hour = static_cast<int>(second_of_day / 3600);
     parts.minute = static_cast<int>(second_of_day / 60 % 60);
-    parts.second = static_cast<double>(second_of_day % 60) + fraction;
+    parts.second = static_cast<double>(second_of_day % 60) + static_cast<double>(fraction);
     return parts;
 }
 
