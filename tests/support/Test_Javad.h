@@ -102,6 +102,7 @@ class Test_Variant : public Variant {
     using JAVAD_Base::sample_interval;
     using JAVAD_Base::sat_count;
     using JAVAD_Base::sat_index;
+    using JAVAD_Base::SendString;
     using JAVAD_Base::slot_sat;
     using JAVAD_Base::time_of_day;
 };

@@ -1,0 +1,249 @@
+// The start-up handshake: against a scripted receiver over a real socket pair (its answers
+// read by the byte source's own thread), and with a recording port writer for the speed steps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "JAVAD_Base/Command_Channel_Fixture.h"
+#include "kernel/Fd_Byte_Server.h"
+#include "kernel/Memory_Byte_Server.h"
+#include "kernel/Port_Writer.h"
+#include "kernel/Simulator_File_Server.h"
+#include "support/Scripted_Receiver.h"
+
+namespace {
+
+using sim::Receiver_Command_Channel;
+
+const std::string MODEL = Receiver_Command_Channel::Default_Parameters().at("/par/rcv/model");
+const std::string RECEIVER_ID = Receiver_Command_Channel::Default_Parameters().at("/par/rcvid");
+const std::string BOARD = Receiver_Command_Channel::Default_Parameters().at("/par/rcv/ver/board");
+const std::string MAIN = Receiver_Command_Channel::Default_Parameters().at("/par/rcv/ver/main");
+
+const std::vector<std::string> INFO_QUERIES = {"print,/par/rcvid", "print,/par/rcv/model",
+                                               "print,/par/rcv/ver/board",
+                                               "print,/par/rcv/ver/main"};
+
+// The decoder reads the receiver through a byte source with a reader thread and writes to it
+// through a port writer, both on the decoder's end of the pair.
+struct Socket_Receiver {
+    explicit Socket_Receiver(int real_wait_us) {
+        decoder.real_wait_us = real_wait_us;
+        source.Connect(&decoder);
+        decoder.Connect(static_cast<Byte_Client*>(&writer));
+    }
+    ~Socket_Receiver() {
+        // The reader thread calls the decoder: it ends before the decoder goes.
+        source.Stop();
+        peer.Stop();
+    }
+    void Start() {
+        peer.Start();
+        ASSERT_TRUE(source.Start());
+    }
+
+    Report_Capture reports;
+    Scripted_Receiver peer;
+    Port_Writer writer{peer.Decoder_Fd()};
+    Fd_Byte_Server source{peer.Decoder_Fd()};
+    Test_JAVAD decoder;
+};
+
+// Long enough for the reader thread to deliver answers, far below the virtual waits.
+constexpr int ANSWER_WAIT_US = 1000;
+
+TEST(Init_Handshake, Fills_In_Model_Identifier_And_Firmware) {
+    Socket_Receiver r(ANSWER_WAIT_US);
+    r.Start();
+    ASSERT_TRUE(r.decoder.Init(r.source, 0)) << r.reports.Dump();
+    EXPECT_EQ(r.decoder.Get_Info_Received(), 15u);
+    EXPECT_EQ(r.decoder.Get_Receiver_Type(), MODEL);
+    EXPECT_EQ(r.decoder.Get_Serial_Number(), RECEIVER_ID);
+    EXPECT_EQ(r.decoder.Get_Firmware_Version(), BOARD + " / " + MAIN);
+    const auto started = r.reports.With_Message(2027);
+    ASSERT_EQ(started.size(), 1u) << r.reports.Dump();
+    EXPECT_EQ(started[0].status, 0);
+    EXPECT_EQ(Report_String(started[0], 0), "JAVAD");
+    EXPECT_EQ(r.reports.Count_Message(2028), 0u);
+
+    // The receiver saw output switched off, then the identity queries.
+    const auto commands = r.peer.Commands();
+    const auto dm = std::find_if(commands.begin(), commands.end(), [](const auto& c) {
+        return c.kind == sim::Receiver_Command::Kind::Plain && c.text == "dm";
+    });
+    ASSERT_NE(dm, commands.end());
+    const auto texts = r.peer.Command_Texts();
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 4), INFO_QUERIES);
+}
+
+class Init_Answer_Order : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(Init_Answer_Order, Firmware_Text_Is_Board_Then_Main) {
+    Socket_Receiver r(ANSWER_WAIT_US);
+    r.peer.Answer_In_Order(GetParam());
+    r.Start();
+    ASSERT_TRUE(r.decoder.Init(r.source, 0)) << r.reports.Dump();
+    EXPECT_EQ(r.decoder.Get_Firmware_Version(), BOARD + " / " + MAIN);
+
+    // The versions were taken in the order the receiver sent them.
+    std::vector<std::string> taken;
+    for (const auto& report : r.reports.With_Message(2023)) {
+        const std::string parameter = Report_String(report, 1);
+        if (std::find(GetParam().begin(), GetParam().end(), parameter) != GetParam().end())
+            taken.push_back(parameter);
+    }
+    ASSERT_GE(taken.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(taken.begin(), taken.begin() + 2), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, Init_Answer_Order,
+    ::testing::Values(std::vector<std::string>{"/par/rcv/ver/main", "/par/rcv/ver/board"},
+                      std::vector<std::string>{"/par/rcv/ver/board", "/par/rcv/ver/main"}));
+
+TEST(Init_Handshake, Silent_Receiver_Fails_After_Two_Attempts) {
+    Socket_Receiver r(20);
+    r.peer.Channel().Set_Default_Policy(sim::Answer_Policy::Silent);
+    r.Start();
+    EXPECT_FALSE(r.decoder.Init(r.source, 0));
+    const auto failed = r.reports.With_Message(2028);
+    ASSERT_EQ(failed.size(), 1u) << r.reports.Dump();
+    EXPECT_EQ(failed[0].status, 4);
+    EXPECT_EQ(failed[0].code, 48);
+    EXPECT_EQ(Report_String(failed[0], 0), "JAVAD");
+    // Per attempt 5 ms after "dm", then 5 rounds of 40 waits of 10 ms: about 4 s, all virtual.
+    EXPECT_EQ(r.decoder.slept_ms.load(), 2u * (5 + 5 * 40 * 10));
+    // Each round asked for the identity afresh.
+    r.peer.Stop();
+    EXPECT_EQ(r.peer.Command_Texts().size(), 2u * 5 * INFO_QUERIES.size());
+}
+
+TEST(Init_Handshake, With_Speed_Steps_Then_Starts_At_That_Speed) {
+    Socket_Receiver r(ANSWER_WAIT_US);
+    r.Start();
+    ASSERT_TRUE(r.decoder.Init(r.source, 115200)) << r.reports.Dump();
+    EXPECT_EQ(r.writer.Get_Speed(), 115200u);
+    const auto started = r.reports.With_Message(228);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(Report_String(started[0], 0), "JAVAD");
+    EXPECT_EQ(Report_Int(started[0], 1), 115200);
+    const auto texts = r.peer.Command_Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "set,cur/term/rate,115200"), 8);
+}
+
+// The readable form of a transcript: identified lines by their command text.
+std::vector<std::string> Readable(const std::vector<std::string>& events) {
+    std::vector<std::string> out;
+    for (const std::string& event : events) {
+        const auto command = Receiver_Command_Channel::Parse(event);
+        out.push_back(command.kind == sim::Receiver_Command::Kind::Identified ? command.text
+                                                                              : event);
+    }
+    return out;
+}
+
+struct Step_Case {
+    unsigned requested;
+    unsigned used;
+};
+
+class Init_Speed_Steps : public ::testing::TestWithParam<Step_Case> {};
+
+TEST_P(Init_Speed_Steps, Rate_Command_At_Every_Table_Speed_Then_The_Requested_Speed) {
+    Command_Channel<Test_JAVAD> c;
+    Memory_Byte_Server source;
+    const unsigned speed = GetParam().used;
+    EXPECT_FALSE(c.decoder.Init(source, GetParam().requested));
+
+    // Two line feeds as a query end any half line first.
+    const std::string clearing_query = "\n%\n\n%print,\n\n@9f\n";
+    EXPECT_EQ(c.writer.bytes.substr(0, clearing_query.size()), clearing_query);
+    const std::string rate = "set,cur/term/rate," + std::to_string(speed);
+    std::vector<std::string> attempt;
+    for (unsigned table : {4800u, 9600u, 19200u, 38400u, 57600u, 115200u, 230400u, 460800u})
+        attempt.insert(attempt.end(), {"speed " + std::to_string(table), rate});
+    attempt.insert(attempt.end(), {"speed " + std::to_string(speed), "dm"});
+    for (int round = 0; round < 5; ++round)
+        attempt.insert(attempt.end(), INFO_QUERIES.begin(), INFO_QUERIES.end());
+    std::vector<std::string> expected = {"%", "%print,", "@9f"};
+    for (int i = 0; i < 2; ++i) expected.insert(expected.end(), attempt.begin(), attempt.end());
+    EXPECT_EQ(Readable(c.writer.events), expected);
+
+    ASSERT_EQ(c.reports.Count_Message(216), 1u);
+    const auto steps = c.reports.With_Message(2000);
+    ASSERT_EQ(steps.size(), 16u);
+    EXPECT_EQ(Report_Int(steps[7], 0), 7);
+    EXPECT_EQ(Report_Int(steps[7], 1), 460800);
+    const auto set = c.reports.With_Message(2001);
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_EQ(Report_Int(set[0], 0), speed);
+    const auto failed = c.reports.With_Message(2002);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].status, 4);
+    EXPECT_EQ(Report_Int(failed[0], 1), speed);
+    EXPECT_EQ(c.reports.Count_Message(367), GetParam().requested == speed ? 0u : 1u);
+}
+
+// A speed between two table entries is used as it is; one above the table is cut to its top.
+INSTANTIATE_TEST_SUITE_P(Speeds, Init_Speed_Steps,
+                         ::testing::Values(Step_Case{100000, 100000}, Step_Case{9600, 9600},
+                                           Step_Case{500000, 460800}));
+
+TEST(Init_Speed, Above_The_Table_Is_Reported_With_The_Top_Speed) {
+    Command_Channel<Test_JAVAD> c;
+    Memory_Byte_Server source;
+    c.decoder.Init(source, 500000);
+    const auto over = c.reports.With_Message(367);
+    ASSERT_EQ(over.size(), 1u);
+    EXPECT_EQ(over[0].status, 4);
+    EXPECT_EQ(over[0].code, 48);
+    EXPECT_EQ(Report_Int(over[0], 0), 500000);
+    EXPECT_EQ(Report_String(over[0], 1), "JAVAD");
+    EXPECT_EQ(Report_Int(over[0], 2), 460800);
+}
+
+TEST(Init_Speed, Writer_Refusing_The_Requested_Speed_Ends_At_Once) {
+    Command_Channel<Test_JAVAD> c;
+    c.writer.refuse_speeds = true;
+    Memory_Byte_Server source;
+    EXPECT_FALSE(c.decoder.Init(source, 9600));
+    std::vector<std::string> expected = {"%", "%print,", "@9f"};
+    for (unsigned table : {4800u, 9600u, 19200u, 38400u, 57600u, 115200u, 230400u, 460800u})
+        expected.push_back("speed " + std::to_string(table) + " refused");
+    expected.push_back("speed 9600 refused");
+    EXPECT_EQ(Readable(c.writer.events), expected);
+    EXPECT_EQ(c.reports.Count_Message(2000) + c.reports.Count_Message(2001) +
+                  c.reports.Count_Message(2002),
+              0u);
+}
+
+struct File_Case {
+    unsigned speed;
+    int report;  // -1: none
+};
+
+class Init_File_Source : public ::testing::TestWithParam<File_Case> {};
+
+TEST_P(Init_File_Source, Sends_Nothing_And_Fails) {
+    Command_Channel<Test_JAVAD> c;
+    Simulator_File_Server file;
+    EXPECT_FALSE(c.decoder.Init(file, GetParam().speed));
+    EXPECT_EQ(c.writer.bytes, "");
+    EXPECT_EQ(c.decoder.slept_ms.load(), 0u);
+    const auto all = c.reports.All();
+    if (GetParam().report < 0) {
+        EXPECT_TRUE(all.empty()) << c.reports.Dump();
+        return;
+    }
+    ASSERT_EQ(all.size(), 1u) << c.reports.Dump();
+    EXPECT_EQ(all[0].message, GetParam().report);
+    EXPECT_EQ(Report_Int(all[0], 1), GetParam().speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, Init_File_Source,
+                         ::testing::Values(File_Case{0, -1}, File_Case{9600, 2002}));
+
+}  // namespace
