@@ -1,2 +1,364 @@
-// greis-decode: the command-line GREIS decoder (being written).
-int main() { return 0; }
+// greis-decode: decodes the GREIS stream of a JAVAD receiver from a file, standard input, a TCP
+// connection or a serial device, and writes one line per decoded record to standard output.
+// Reports and a closing summary go to standard error.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "JAVAD_Base/JAVAD.h"
+#include "JAVAD_Base/JAVAD_9600.h"
+#include "JAVAD_Base/Week1024.h"
+#include "Output.h"
+#include "Record_Counter.h"
+#include "kernel/Connections.h"
+#include "kernel/Fd_Byte_Server.h"
+#include "kernel/File_Byte_Server.h"
+#include "kernel/Port_Writer.h"
+#include "kernel/Report.h"
+#include "kernel/mTime.h"
+#include "tools/Tool_Time.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+void On_Signal(int) {
+    g_stop = true;
+}
+
+const char* DESCRIPTION =
+    "Decodes the GREIS message stream of a JAVAD GNSS receiver and writes one line per decoded\n"
+    "record to standard output: observation epochs (GPS week/second and calendar time, then one\n"
+    "line per satellite), receiver positions, almanacs, ephemerides (GPS and GLONASS), UTC and\n"
+    "ionosphere parameters. Reports of the decoder and a summary go to standard error.\n"
+    "\n"
+    "INPUT is a recording, '-' for standard input, HOST:PORT for a receiver on TCP, or a serial\n"
+    "device (/dev/...). A live receiver is started, asked for its identity and switched on at\n"
+    "--interval; Ctrl-C switches its output off again and ends cleanly.\n"
+    "\n"
+    "Exit status: 0 success, 1 input error, 2 usage error.\n";
+
+enum class Input_Kind { File, Stdin, Tcp, Serial };
+
+Input_Kind Kind_Of(const std::string& input) {
+    if (input == "-") return Input_Kind::Stdin;
+    struct stat st {};
+    if (::stat(input.c_str(), &st) == 0)
+        return S_ISCHR(st.st_mode) ? Input_Kind::Serial : Input_Kind::File;
+    if (input.rfind("/dev/", 0) == 0) return Input_Kind::Serial;
+    const size_t colon = input.rfind(':');
+    if (colon != std::string::npos && colon + 1 < input.size() &&
+        input.find_first_not_of("0123456789", colon + 1) == std::string::npos)
+        return Input_Kind::Tcp;
+    return Input_Kind::File;
+}
+
+// Counts reports by message number (literal formats by their text) and prints the ones at or
+// above the asked status.
+class Report_Tally {
+  public:
+    struct Entry {
+        uint64_t count = 0;
+        int status = 0;
+        std::string format;
+    };
+    explicit Report_Tally(int min_status)
+        : print_(kernel::Stderr_Report_Sink(min_status)), min_(min_status) {}
+
+    void operator()(const kernel::Report& r) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Entry& e = entries_[r.message >= 0 ? std::to_string(r.message) : r.format];
+            ++e.count;
+            e.status = std::max(e.status, r.status);
+            if (e.format.empty()) e.format = r.format;
+        }
+        if (r.status >= min_ && progress_line_) progress_line_();
+        if (print_) print_(r);
+    }
+    std::map<std::string, Entry> Entries() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return entries_;
+    }
+    std::function<void()> progress_line_;  // clears a progress line before a report
+
+  private:
+    kernel::Report_Sink print_;
+    int min_;
+    mutable std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+};
+
+// Takes the command bytes of a decoder that has no receiver to talk to (a recording), so that
+// the output-off command of its destructor goes nowhere quietly.
+class Discard_Writer : public Byte_Client {
+  public:
+    Discard_Writer() : Client_Server("discard"), Byte_Client("discard") {}
+    bool Send(Byte_Server& server, CL_Mesg code) override {
+        if (code == CL_DEMAND) return server.Request(1);
+        if (code != CL_DATA) return Byte_Client::Send(server, code);
+        unsigned char buffer[256];
+        while (server.Available() > 0) server.GetNBytes(buffer, sizeof buffer);
+        return true;
+    }
+};
+
+size_t Records_Out(JAVAD_Base& d) {
+    return static_cast<Obs_Server&>(d).Records_Out() + static_cast<Alm_Server&>(d).Records_Out() +
+           static_cast<Pos_Server&>(d).Records_Out() + static_cast<IONO_Server&>(d).Records_Out() +
+           static_cast<UTC_Server&>(d).Records_Out() + static_cast<Event_Server&>(d).Records_Out() +
+           static_cast<Met_Server&>(d).Records_Out() + static_cast<WAAS_Server&>(d).Records_Out() +
+           static_cast<Voltage_Server&>(d).Records_Out() +
+           static_cast<Eph_Server&>(d).Records_Out() +
+           static_cast<Glo_Eph_Server&>(d).Records_Out();
+}
+
+std::string Date_Of(double t) {
+    const mTime m(t);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", m.get_year(), m.get_month(), m.get_day());
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{DESCRIPTION, "greis-decode"};
+    app.get_formatter()->column_width(34);
+    std::string input;
+    bool json = false, quiet = false, no_summary = false, no_progress = false, compact = false;
+    int verbosity = 2;
+    double interval = 1.0;
+    unsigned long speed = 115200;
+    long long max_epochs = -1;
+    std::string reference;
+    app.add_option("INPUT", input, "Recording, '-' (standard input), HOST:PORT or serial device")
+        ->required();
+    app.add_flag("--json", json, "Write JSON Lines instead of text");
+    app.add_option("-v,--verbosity", verbosity,
+                   "Reports shown from this status on: 0 all, 1 notes, 2 warnings, 3 errors, 4 "
+                   "serious, 5 none")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 5));
+    app.add_flag("-q,--quiet", quiet, "Show no reports (same as --verbosity 5)");
+    app.add_option("-i,--interval", interval, "Output interval asked of a live receiver, s")
+        ->capture_default_str()
+        ->check(CLI::Range(0.1, 3600.0));
+    app.add_option("--speed", speed, "Serial line speed, bit/s")->capture_default_str();
+    app.add_option("--reference-time", reference,
+                   "Date of the recording (YYYY-MM-DD[Thh:mm:ss]) for weeks counted modulo 1024; "
+                   "default: the computer's clock");
+    app.add_option("-n,--max-epochs", max_epochs, "Stop after this many decoded epochs");
+    app.add_flag("--compact", compact,
+                 "JAVAD_9600 variant (reduced record set) for live receivers");
+    app.add_flag("--no-summary", no_summary, "Print no summary at the end");
+    app.add_flag("--no-progress", no_progress, "Print no progress line");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
+    if (quiet) verbosity = 5;
+
+    // Weeks modulo 1024 are placed near "now": the reference time, or the computer's clock.
+    std::string reference_text;
+    if (!reference.empty()) {
+        const auto t = tools::Parse_Gps_Date(reference);
+        if (!t) {
+            std::fprintf(stderr, "greis-decode: --reference-time: not a date: %s\n",
+                         reference.c_str());
+            return 2;
+        }
+        const long double at = *t;
+        mTime::Set_Clock([at] { return at; });
+        reference_text = "reference time " + reference;
+    } else {
+        reference_text = "the computer's clock";
+    }
+    const int reference_week = mTime(INIT_NOW).get_GPSweek();
+
+    auto tally = std::make_shared<Report_Tally>(verbosity);
+    kernel::Set_Report_Sink([tally](const kernel::Report& r) { (*tally)(r); });
+
+    std::signal(SIGINT, On_Signal);
+    std::signal(SIGTERM, On_Signal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    static char stdout_buffer[1 << 20];
+    std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+    Output output(stdout, json);
+
+    JAVAD_Base* decoder = compact ? static_cast<JAVAD_Base*>(JAVAD_9600::Construct())
+                                  : static_cast<JAVAD_Base*>(JAVAD::Construct());
+    if (!decoder) {
+        std::fprintf(stderr, "greis-decode: out of memory\n");
+        return 1;
+    }
+    Obs_Printer obs(output);
+    Pos_Printer pos(output);
+    Alm_Printer alm(output);
+    Eph_Printer eph(output);
+    Glo_Eph_Printer glo_eph(output);
+    UTC_Printer utc(output);
+    IONO_Printer iono(output);
+    Event_Printer event(output);
+    Object_Client* clients[] = {&obs, &pos, &alm, &eph, &glo_eph, &utc, &iono, &event};
+    for (Object_Client* c : clients) decoder->Connect(c);
+
+    Record_Counter counter;
+    counter.Switch(decoder);
+    Discard_Writer discard;
+
+    const Input_Kind kind = Kind_Of(input);
+    int status = 0;
+    const auto started = std::chrono::steady_clock::now();
+    auto epochs_done = [&] {
+        return max_epochs >= 0 && static_cast<long long>(obs.counts.taken) >= max_epochs;
+    };
+
+    if (kind == Input_Kind::File) {
+        File_Byte_Server file("input");
+        if (!file.Open(input.c_str())) {
+            std::fprintf(stderr, "greis-decode: cannot read %s\n", input.c_str());
+            delete decoder;
+            return 1;
+        }
+        file.Switch(&counter);
+        struct stat st {};
+        ::stat(input.c_str(), &st);
+        const double total = static_cast<double>(st.st_size);
+        const bool progress = !no_progress && isatty(STDERR_FILENO) && total >= 16e6;
+        auto last = std::chrono::steady_clock::now();
+        bool shown = false;
+        if (progress) {
+            tally->progress_line_ = [&shown] {
+                if (shown) std::fputs("\r\033[K", stderr);
+                shown = false;
+            };
+        }
+        while (!g_stop && !output.Failed() && !epochs_done() && file.Pump_Chunk()) {
+            if (progress &&
+                std::chrono::steady_clock::now() - last > std::chrono::milliseconds(250)) {
+                last = std::chrono::steady_clock::now();
+                const double done = static_cast<double>(file.Bytes_Read());
+                std::fprintf(stderr, "\r\033[K%.1f of %.1f MB (%.0f%%), %llu epochs", done / 1e6,
+                             total / 1e6, 100.0 * done / total,
+                             static_cast<unsigned long long>(obs.counts.taken));
+                shown = true;
+            }
+        }
+        if (shown) std::fputs("\r\033[K", stderr);
+        tally->progress_line_ = nullptr;
+        if (file.Read_Failed()) status = 1;
+        file.Disconnect();
+    } else if (kind == Input_Kind::Stdin) {
+        Fd_Byte_Server source(STDIN_FILENO, false, "stdin");
+        source.Switch(&counter);
+        if (!source.Start()) {
+            delete decoder;
+            return 1;
+        }
+        while (!g_stop && !source.Closed() && !output.Failed() && !epochs_done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        source.Stop();
+        source.Disconnect();
+    } else {
+        const int fd = kind == Input_Kind::Tcp ? Open_Tcp_Client(input) : Open_Serial(input, speed);
+        if (fd < 0) {
+            std::fprintf(stderr, "greis-decode: cannot open %s\n", input.c_str());
+            delete decoder;
+            return 1;
+        }
+        Fd_Byte_Server source(fd, true, "receiver");
+        Port_Writer writer(fd, false, "receiver port");
+        source.Switch(&counter);
+        decoder->Connect(static_cast<Byte_Client*>(&writer));
+        if (!source.Start()) {
+            delete decoder;
+            return 1;
+        }
+        if (!decoder->Init(counter, 0))
+            std::fprintf(stderr, "greis-decode: %s did not tell its identity; decoding anyway\n",
+                         input.c_str());
+        output.Receiver(decoder->Get_Receiver_Type(), decoder->Get_Serial_Number(),
+                        decoder->Get_Firmware_Version());
+        std::fprintf(stderr, "greis-decode: receiver \"%s\", id \"%s\", firmware \"%s\"\n",
+                     decoder->Get_Receiver_Type(), decoder->Get_Serial_Number(),
+                     decoder->Get_Firmware_Version());
+        decoder->Set_SampleRate(static_cast<unsigned long>(interval * 1000.0 + 0.5));
+        while (!g_stop && !source.Closed() && !output.Failed() && !epochs_done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (source.Closed() && !g_stop && !epochs_done()) {
+            std::fprintf(stderr, "greis-decode: %s closed the connection\n", input.c_str());
+        }
+        // Output off before the connection goes; the receiver gets it while we still listen.
+        decoder->Stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        source.Stop();
+        source.Disconnect();
+    }
+    output.Flush();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    if (!no_summary) {
+        std::fprintf(stderr, "\nSummary of %s (%.1f MB in %.2f s, %.1f MB/s)\n", input.c_str(),
+                     counter.Bytes() / 1e6, seconds,
+                     seconds > 0 ? counter.Bytes() / 1e6 / seconds : 0.0);
+        std::fprintf(stderr, "  records by identifier:");
+        int column = 0;
+        for (const auto& [id, n] : counter.Counts()) {
+            const bool known = JAVAD_Base::Find_Command(id.c_str()) != nullptr;
+            std::fprintf(stderr, "%s%s%s %llu", column++ % 8 == 0 ? "\n    " : "  ", id.c_str(),
+                         known ? "" : "?", static_cast<unsigned long long>(n));
+        }
+        std::fprintf(stderr, "\n    (? = not decoded by this decoder, skipped)\n");
+        std::fprintf(stderr, "  reports by message:\n");
+        for (const auto& [key, e] : tally->Entries())
+            std::fprintf(stderr, "    %-6s status %d  x%-8llu %s\n",
+                         key.size() <= 5 ? key.c_str() : "-", e.status,
+                         static_cast<unsigned long long>(e.count), e.format.c_str());
+        std::fprintf(stderr, "  epochs delivered %llu, given back %llu\n",
+                     static_cast<unsigned long long>(obs.counts.taken),
+                     static_cast<unsigned long long>(obs.counts.given_back));
+        std::fprintf(stderr,
+                     "  positions %llu, almanacs %llu, ephemerides %llu GPS + %llu GLONASS, "
+                     "UTC %llu, ionosphere %llu, events %llu\n",
+                     static_cast<unsigned long long>(pos.counts.taken),
+                     static_cast<unsigned long long>(alm.counts.taken),
+                     static_cast<unsigned long long>(eph.counts.taken),
+                     static_cast<unsigned long long>(glo_eph.counts.taken),
+                     static_cast<unsigned long long>(utc.counts.taken),
+                     static_cast<unsigned long long>(iono.counts.taken),
+                     static_cast<unsigned long long>(event.counts.taken));
+        // An epoch still being assembled when the input ends is held by the decoder, not lost:
+        // the decoder gives it back when it closes. Everything else out of a pool is lost.
+        const size_t out = Records_Out(*decoder);
+        const size_t open = std::min<size_t>(static_cast<Obs_Server&>(*decoder).Records_Out(), 1);
+        std::fprintf(stderr, "  records lost %zu%s\n", out - open,
+                     open ? " (1 epoch still open at the end of the input)" : "");
+        std::fprintf(stderr, "  weeks modulo 1024 placed by %s (GPS week %d, %s)\n",
+                     reference_text.c_str(), reference_week,
+                     Date_Of(reference_week * 604800.0).c_str());
+    }
+    static_cast<String_Byte_Server*>(decoder)->Switch(&discard);
+    delete decoder;
+    if (output.Failed() && status == 0) {
+        // The reader of standard output went away: an ordinary end for a filter.
+        return 0;
+    }
+    return status;
+}

@@ -1,0 +1,97 @@
+// What greis-decode writes to standard output: one line per decoded record, readable text or
+// JSON Lines, and the object clients that take the decoder's records, print them and give them
+// back at once.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "DECODE/Position.h"
+#include "kernel/EPO_DATA.h"
+#include "kernel/Records.h"
+#include "kernel/Servers.h"
+
+class Output {
+  public:
+    Output(FILE* out, bool json) : out_(out), json_(json) {}
+
+    void Receiver(const char* model, const char* id, const char* firmware);
+    void Epoch(const EPO_DATA& epoch);
+    void Position_Record(const Position& position);
+    void Almanac(const almanac& a);
+    void Ephemeris(const KeplerData& e);
+    void Glonass_Ephemeris(const GlonassEph& e);
+    void Utc(const UTCT& u);
+    void Iono(const IONOT& i);
+    void Event(const Event_Data& e);
+
+    // A write to standard output failed (for example the reader of a pipe went away).
+    bool Failed() const { return failed_; }
+    void Flush();
+
+  private:
+    void Line(const std::string& line);
+
+    FILE* out_;
+    bool json_;
+    bool failed_ = false;
+    std::mutex mutex_;  // records arrive on the source's thread, the identity on the main one
+    std::string buffer_;
+};
+
+// Counts of what the clients took from the decoder and gave back.
+struct Client_Counts {
+    uint64_t taken = 0;
+    uint64_t given_back = 0;
+};
+
+template <class Client_Base, class Server, class Record, Record* (Server::*Get)(),
+          void (Server::*Free)(Record*&), void (Output::*Print)(const Record&)>
+class Printing_Client : public Client_Base {
+  public:
+    explicit Printing_Client(Output& output)
+        : Client_Server(Client_Base::Name), Client_Base(Client_Base::Name), output_(output) {}
+
+    bool Send(Object_Server& server, CL_Mesg code) override {
+        if (code == CL_DATA) {
+            auto* typed = dynamic_cast<Server*>(&server);
+            if (!typed) return false;
+            Record* record = (typed->*Get)();
+            if (record) {
+                ++counts.taken;
+                (output_.*Print)(*record);
+                (typed->*Free)(record);
+                ++counts.given_back;
+            }
+            return true;
+        }
+        if (code == CL_DEMAND) return server.Request(1);
+        return Client_Base::Send(server, code);
+    }
+
+    Client_Counts counts;
+
+  private:
+    Output& output_;
+};
+
+using Obs_Printer = Printing_Client<Obs_Client, Obs_Server, EPO_DATA, &Obs_Server::Get_Obs,
+                                    &Obs_Server::Free_Obs, &Output::Epoch>;
+using Pos_Printer = Printing_Client<Pos_Client, Pos_Server, Position, &Pos_Server::Get_Pos,
+                                    &Pos_Server::Free_Pos, &Output::Position_Record>;
+using Alm_Printer = Printing_Client<Alm_Client, Alm_Server, almanac, &Alm_Server::Get_Alm,
+                                    &Alm_Server::Free_Alm, &Output::Almanac>;
+using Eph_Printer = Printing_Client<Eph_Client, Eph_Server, KeplerData, &Eph_Server::Get_Eph,
+                                    &Eph_Server::Free_Eph, &Output::Ephemeris>;
+using Glo_Eph_Printer =
+    Printing_Client<Glo_Eph_Client, Glo_Eph_Server, GlonassEph, &Glo_Eph_Server::Get_Glo_Eph,
+                    &Glo_Eph_Server::Free_Glo_Eph, &Output::Glonass_Ephemeris>;
+using UTC_Printer = Printing_Client<UTC_Client, UTC_Server, UTCT, &UTC_Server::Get_UTC,
+                                    &UTC_Server::Free_UTC, &Output::Utc>;
+using IONO_Printer = Printing_Client<IONO_Client, IONO_Server, IONOT, &IONO_Server::Get_IONO,
+                                     &IONO_Server::Free_IONO, &Output::Iono>;
+using Event_Printer =
+    Printing_Client<Event_Client, Event_Server, Event_Data, &Event_Server::Get_Event,
+                    &Event_Server::Free_Event, &Output::Event>;
