@@ -49,7 +49,7 @@ class Test_Variant : public Variant {
     bool Handle(const char* id, const std::vector<uint8_t>& bytes) {
         const auto* row = JAVAD_Base::Find_Command(id);
         if (!row || bytes.size() > JAVAD_Base::BODY_SIZE) return false;
-        std::memcpy(this->body, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(this->body, bytes.data(), bytes.size());
         this->body_length = static_cast<uint32_t>(bytes.size());
         this->data_sets =
             row->element_size
