@@ -293,7 +293,7 @@ TEST_P(Navigation_Record, WithoutRecordFromItsServerDeliversNothing) {
 
 TEST_P(Navigation_Record, ShorterThanItsFieldsIsRefusedWithoutTakingARecord) {
     std::vector<uint8_t> body = GetParam().body;
-    for (size_t cut : {size_t{1}, body.size()}) {
+    for (size_t cut : {size_t{1}, body.size() - 1}) {
         const std::vector<uint8_t> shorter(body.begin(), body.end() - static_cast<long>(cut));
         EXPECT_FALSE(n.rig.decoder.Handle(GetParam().id, shorter)) << cut;
     }
