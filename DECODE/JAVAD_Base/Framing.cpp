@@ -2,7 +2,6 @@
 // length digits, then the body with its checksum. The byte server asks what the decoder needs
 // next (code 70) and says when it can be read (code 80); the state below says which part of a
 // record comes next, so nothing depends on how the bytes were chunked on their way in.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -167,11 +166,15 @@ bool JAVAD_Base::Send(Byte_Server& server, CL_Mesg code) {
 }
 
 bool JAVAD_Base::Checksum_Matches(const command_entry& row, uint32_t length) {
-    char header[8];
-    std::snprintf(header, sizeof header, "%c%c%03X", row.id[0], row.id[1],
-                  static_cast<unsigned>(length));
-    const unsigned char computed = Rotate_Checksum(calc_checksum(
-        calc_checksum(reinterpret_cast<const unsigned char*>(header), 5), body, body_length));
+    // The header as "%c%c%03X" would give it: upper-case digits whatever the received case.
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const unsigned char header[5] = {static_cast<unsigned char>(row.id[0]),
+                                     static_cast<unsigned char>(row.id[1]),
+                                     static_cast<unsigned char>(hex[(length >> 8) & 0xF]),
+                                     static_cast<unsigned char>(hex[(length >> 4) & 0xF]),
+                                     static_cast<unsigned char>(hex[length & 0xF])};
+    const unsigned char computed =
+        Rotate_Checksum(calc_checksum(calc_checksum(header, 5), body, body_length));
     unsigned received = 0;
     if (row.checksum_kind == 1) {
         received = body[body_length];

@@ -1,0 +1,146 @@
+// Decoding speed of the GREIS decoder: a synthetic 1 Hz stream of the JAVAD variant's record
+// set with 20 satellites, decoded from memory with light clients that give every record back
+// at once.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "JAVAD_Base/JAVAD.h"
+#include "kernel/Memory_Byte_Server.h"
+#include "kernel/Report.h"
+#include "kernel/Servers.h"
+#include "sim/GreisWriter.h"
+
+namespace {
+
+constexpr int GPS_SATS = 14;
+constexpr int GLONASS_SATS = 6;
+constexpr int SATS = GPS_SATS + GLONASS_SATS;
+constexpr size_t STREAM_BYTES = 12u << 20;
+
+// Counts and gives back what it is sent; copies nothing.
+template <class Client_Base, class Server, class Record, Record* (Server::*Get)(),
+          void (Server::*Free)(Record*&)>
+class Light_Client : public Client_Base {
+  public:
+    Light_Client() : Client_Server(Client_Base::Name), Client_Base(Client_Base::Name) {}
+    bool Send(Object_Server& server, CL_Mesg code) override {
+        if (code == CL_DATA) {
+            auto& typed = static_cast<Server&>(server);
+            if (Record* record = (typed.*Get)()) {
+                ++received;
+                (typed.*Free)(record);
+            }
+            return true;
+        }
+        return Client_Base::Send(server, code);
+    }
+    size_t received = 0;
+};
+
+using Obs_Counter =
+    Light_Client<Obs_Client, Obs_Server, EPO_DATA, &Obs_Server::Get_Obs, &Obs_Server::Free_Obs>;
+using Pos_Counter =
+    Light_Client<Pos_Client, Pos_Server, Position, &Pos_Server::Get_Pos, &Pos_Server::Free_Pos>;
+
+// The decoder with its constructor opened; its destructor is public already.
+class Bench_JAVAD : public JAVAD {
+  public:
+    Bench_JAVAD()
+        : Object(Name),
+          Client_Server(Name),
+          Type_Code_Phase(Name, true, true, true, true, true, true, false, false, false, false,
+                          false, true, true, false, 100),
+          String_Byte_Server(Name, COMMAND_QUEUE_SIZE, &Get_Error_Handler()),
+          JAVAD() {}
+};
+
+GreisBody Per_Satellite(int bytes_each, uint32_t seed) {
+    GreisBody body;
+    for (int s = 0; s < SATS; ++s) {
+        const uint32_t v = seed * 2654435761u + static_cast<uint32_t>(s) * 40503u;
+        if (bytes_each == 1) body.u8(static_cast<uint8_t>(40 + s % 10));
+        if (bytes_each == 2) body.u16(static_cast<uint16_t>(600 + s));
+        if (bytes_each == 4) body.u32(0x01000000u + (v & 0x00FFFFFFu));
+    }
+    return body;
+}
+
+// One epoch of the JAVAD variant's output at 1 Hz on 2015-07-23.
+void Add_Epoch(GreisWriter& w, uint32_t second) {
+    const uint32_t ms = (3600u + second) % 86400u * 1000u;
+    w.Record("~~", GreisBody().u32(ms));
+    w.Record("RD", GreisBody().u16(2015).u8(7).u8(23).u8(0).zeros(2));
+    GreisBody index;
+    for (int s = 1; s <= GPS_SATS; ++s) index.u8(static_cast<uint8_t>(s));
+    for (int s = 0; s < GLONASS_SATS; ++s) index.u8(static_cast<uint8_t>(45 + s));
+    w.Record("SI", index);
+    GreisBody numbers;
+    for (int s = 1; s <= GLONASS_SATS; ++s) numbers.u8(static_cast<uint8_t>(s));
+    w.Record("NN", numbers);
+    for (const char* id : {"rc", "r1", "r2", "pc", "p1", "p2", "DC", "D1", "D2"})
+        w.Record(id, Per_Satellite(4, second));
+    w.Record("EC", Per_Satellite(1, second)).Record("E2", Per_Satellite(1, second));
+    w.Record("EL", Per_Satellite(1, second)).Record("AZ", Per_Satellite(1, second));
+    w.Record("PO", GreisBody().f64(4e6).f64(7e5).f64(4.9e6).f32(1.0f).u8(1).zeros(28 - 8 * 3 - 4 -
+                                                                                  1 + 1));
+    w.Record("TC", Per_Satellite(2, second));
+    w.Record("::", GreisBody().u32(ms));
+}
+
+struct Stream {
+    std::vector<uint8_t> bytes;
+    size_t epochs = 0;
+};
+
+const Stream& Synthetic_Stream() {
+    static const Stream stream = [] {
+        Stream s;
+        GreisWriter w;
+        while (w.Bytes().size() < STREAM_BYTES) Add_Epoch(w, static_cast<uint32_t>(s.epochs++));
+        s.bytes = w.Bytes();
+        return s;
+    }();
+    return stream;
+}
+
+void BM_Decode_Javad_Stream(benchmark::State& state) {
+    const Stream& stream = Synthetic_Stream();
+    // Reports are not part of what is measured.
+    const kernel::Report_Sink previous = kernel::Set_Report_Sink({});
+    size_t delivered = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* decoder = new Bench_JAVAD();
+        Obs_Counter obs;
+        Pos_Counter pos;
+        decoder->Connect(&obs);
+        decoder->Connect(&pos);
+        Memory_Byte_Server source;
+        source.Connect(decoder);
+        source.Load(stream.bytes.data(), stream.bytes.size());
+        state.ResumeTiming();
+
+        source.Run(4096);
+
+        state.PauseTiming();
+        delivered = obs.received;
+        source.Disconnect();
+        decoder->Disconnect();
+        delete decoder;
+        state.ResumeTiming();
+    }
+    kernel::Set_Report_Sink(previous);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.bytes.size()));
+    state.counters["epochs/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * stream.epochs), benchmark::Counter::kIsRate);
+    state.counters["delivered"] = static_cast<double>(delivered);
+    state.counters["stream_MB"] = static_cast<double>(stream.bytes.size()) / 1e6;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Decode_Javad_Stream)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+BENCHMARK_MAIN();
