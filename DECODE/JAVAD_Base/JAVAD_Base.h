@@ -15,6 +15,7 @@
 //   Navigation.cpp        "GA", "GE", "UO", "IO"
 //   Week1024.cpp          the week functions
 //   Glonass_Navigation.cpp "NA", "NE" and ConvertGlonassAlmanac
+//   Body_Fields.h         little-endian body fields read within the body length
 //   Commands.cpp          command lines, Init, Set_Speed and the receiver operations
 //   Replies.cpp           "RE", "ER", ">>"
 #pragma once
