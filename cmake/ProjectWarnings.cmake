@@ -4,7 +4,8 @@ function(greis_warnings target)
                                            -Woverloaded-virtual -Werror)
   # GCC 12 reports std::variant members as maybe-uninitialized where they are not.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+    # GCC 12 at -O3 also sees overlapping copies in std::string concatenation (PR 105329).
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized -Wno-restrict)
   endif()
 endfunction()
 

@@ -49,13 +49,14 @@ Report_Sink Set_Report_Sink(Report_Sink sink) {
 Report_Sink Stderr_Report_Sink(int min_status) {
     return [min_status](const Report& r) {
         if (r.status < min_status) return;
-        std::string line = std::to_string(r.status);
-        if (r.code >= 0) line += " " + std::to_string(r.code);
-        line += " [" + r.source + ":" + std::to_string(r.line) + "] ";
-        if (!r.object_name.empty()) line += r.object_name + ": ";
-        line += r.text;
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), stderr);
+        // One formatted write per report keeps lines of two threads from interleaving.
+        char head[64];
+        if (r.code >= 0)
+            std::snprintf(head, sizeof head, "%d %d ", r.status, r.code);
+        else
+            std::snprintf(head, sizeof head, "%d ", r.status);
+        std::fprintf(stderr, "%s[%s:%d] %s%s%s\n", head, r.source.c_str(), r.line,
+                     r.object_name.c_str(), r.object_name.empty() ? "" : ": ", r.text.c_str());
     };
 }
 
