@@ -14,6 +14,7 @@ Fd_Byte_Server::Fd_Byte_Server(int fd, bool owns_fd, const char* name, size_t ch
       Byte_Server(name),
       fd_(fd),
       owns_fd_(owns_fd),
+      wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       chunk_(chunk_size ? chunk_size : DEFAULT_CHUNK) {}
 
 Fd_Byte_Server::~Fd_Byte_Server() {
@@ -23,6 +24,7 @@ Fd_Byte_Server::~Fd_Byte_Server() {
 }
 
 bool Fd_Byte_Server::Start() {
+    std::lock_guard<std::mutex> join_lock(join_mutex_);
     std::lock_guard<std::mutex> lock(state_mutex_);
     if (running_ || fd_ < 0) {
         Error().Set(__FILE__, __LINE__);
@@ -30,17 +32,11 @@ bool Fd_Byte_Server::Start() {
                           running_ ? "already running" : "no descriptor");
         return false;
     }
-    // A thread that ended on its own (the peer closed) is joined before the next one starts.
-    {
-        std::lock_guard<std::mutex> join_lock(join_mutex_);
-        if (reader_.joinable()) reader_.join();
-    }
-    if (wake_fd_ < 0) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // A thread that ended on its own (the peer closed) has passed its last use of the state.
+    if (reader_.joinable()) reader_.join();
     if (wake_fd_ < 0) {
-        const int error = errno;
         Error().Set(__FILE__, __LINE__);
-        Error().Print_Out(3, error, "Reader of descriptor %d cannot start: %s", fd_,
-                          std::strerror(error));
+        Error().Print_Out(3, "Reader of descriptor %d cannot start: no wake-up descriptor", fd_);
         return false;
     }
     uint64_t drained;
@@ -50,14 +46,16 @@ bool Fd_Byte_Server::Start() {
     closed_ = false;
     running_ = true;
     reader_ = std::thread(&Fd_Byte_Server::Read_Loop, this);
+    reader_id_ = reader_.get_id();
     return true;
 }
 
 void Fd_Byte_Server::Stop() {
+    bool on_reader;
     {
         std::lock_guard<std::mutex> lock(state_mutex_);
-        if (!running_ && !reader_.joinable()) return;
         stop_requested_ = true;
+        on_reader = std::this_thread::get_id() == reader_id_;
     }
     if (wake_fd_ >= 0) {
         const uint64_t one = 1;
@@ -67,8 +65,8 @@ void Fd_Byte_Server::Stop() {
     }
     state_changed_.notify_all();
     // The reader thread cannot wait for itself; it leaves its loop after the current Send.
+    if (on_reader) return;
     std::lock_guard<std::mutex> join_lock(join_mutex_);
-    if (std::this_thread::get_id() == reader_.get_id()) return;
     if (reader_.joinable()) reader_.join();
 }
 

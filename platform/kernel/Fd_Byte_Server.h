@@ -41,10 +41,11 @@ class Fd_Byte_Server : public Byte_Server {
 
     const int fd_;
     const bool owns_fd_;
-    int wake_fd_ = -1;
+    const int wake_fd_;  // wakes the reader out of poll when it is asked to stop
     std::vector<unsigned char> chunk_;
     std::thread reader_;
-    std::mutex join_mutex_;  // two threads stopping at once must not both join
+    std::thread::id reader_id_;  // guarded by state_mutex_
+    std::mutex join_mutex_;      // guards reader_: two threads stopping at once must not both join
     mutable std::mutex state_mutex_;
     std::condition_variable state_changed_;
     bool running_ = false;
