@@ -338,12 +338,15 @@ void Receiver_Simulator::Put(Epoch_Truth* epoch, const char* id, const std::vect
     auto mark = [&] {
         if (epoch) epoch->damaged.push_back(id);
     };
+    auto maybe = [&] {
+        if (epoch) epoch->maybe_damaged.push_back(id);
+    };
     if (swallow_ > 0) {
-        mark();
+        maybe();
         swallow_ -= static_cast<long long>(body.size() + 7);
         if (swallow_ <= 0) swallow_ = -1;  // the record after the swallowed ones may be lost
     } else if (swallow_ < 0) {
-        mark();
+        maybe();
         swallow_ = 0;
     }
     if (f.garbage > 0.0 && unit(faults_) < f.garbage) {

@@ -78,9 +78,10 @@ struct Epoch_Truth {
     double clock_bias = 0.0;  // s
     int clock_jump_ms = 0;    // jump applied at this epoch
     std::vector<Satellite_Truth> satellites;
-    // Identifiers of this epoch's records that were damaged (dropped, corrupted, truncated)
-    // or that may have been swallowed by a truncated record before them.
+    // Identifiers of this epoch's records that were damaged (dropped, corrupted, truncated),
+    // and of those that a truncated record before them may have swallowed.
     std::vector<std::string> damaged;
+    std::vector<std::string> maybe_damaged;
     bool Damaged(const std::string& id) const;
 };
 
