@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "JAVAD_Base/JAVAD_Base.h"
 #include "JAVAD_Base/Receiver_Parameters.h"
