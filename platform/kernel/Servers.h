@@ -8,36 +8,37 @@
 
 // Declares X_Server with Malloc_X, Send_X (virtual), Free_X and Get_X over Record_Server<R>,
 // and X_Client that answers its probe code. One row per record kind.
-#define KERNEL_RECORD_KIND(X, RECORD, PROBE, MALLOC_PARAMS, MALLOC_CHECK, EXTRA)                 \
-    class X##_Server : public Record_Server<RECORD> {                                            \
-      public:                                                                                    \
-        static constexpr const char* Name = #X "_Server";                                        \
-        static const char* ClassName() { return Name; }                                          \
-        explicit X##_Server(const char* name = "", size_t pool = DEFAULT_POOL)                   \
-            : Client_Server(name), Record_Server<RECORD>(name, pool) {}                          \
-        RECORD* Malloc_##X MALLOC_PARAMS {                                                       \
-            MALLOC_CHECK;                                                                        \
-            return Take();                                                                       \
-        }                                                                                        \
-        virtual bool Send_##X(RECORD*& record) { return Deliver(record); }                       \
-        void Free_##X(RECORD*& record) { Give(record); }                                         \
-        RECORD* Get_##X() { return Current(); }                                                  \
-        bool IsInheritedFrom(const char* name) const override {                                  \
-            return Same_Class_Name(name, Name) || Object_Server::IsInheritedFrom(name);          \
-        }                                                                                        \
-        EXTRA                                                                                    \
-    };                                                                                           \
-    class X##_Client : public Object_Client {                                                    \
-      public:                                                                                    \
-        static constexpr const char* Name = #X "_Client";                                        \
-        static const char* ClassName() { return Name; }                                          \
-        explicit X##_Client(const char* name = "") : Client_Server(name), Object_Client(name) {} \
-        bool Send(Object_Server& server, CL_Mesg code) override {                                \
-            return code == PROBE || Object_Client::Send(server, code);                           \
-        }                                                                                        \
-        bool IsInheritedFrom(const char* name) const override {                                  \
-            return Same_Class_Name(name, Name) || Object_Client::IsInheritedFrom(name);          \
-        }                                                                                        \
+#define KERNEL_RECORD_KIND(X, RECORD, PROBE, MALLOC_PARAMS, MALLOC_CHECK, EXTRA)        \
+    class X##_Server : public Record_Server<RECORD> {                                   \
+      public:                                                                           \
+        static constexpr const char* Name = #X "_Server";                               \
+        static const char* ClassName() { return Name; }                                 \
+        explicit X##_Server(const char* name = "", size_t pool = DEFAULT_POOL)          \
+            : Object(name), Client_Server(name), Record_Server<RECORD>(name, pool) {}   \
+        RECORD* Malloc_##X MALLOC_PARAMS {                                              \
+            MALLOC_CHECK;                                                               \
+            return Take();                                                              \
+        }                                                                               \
+        virtual bool Send_##X(RECORD*& record) { return Deliver(record); }              \
+        void Free_##X(RECORD*& record) { Give(record); }                                \
+        RECORD* Get_##X() { return Current(); }                                         \
+        bool IsInheritedFrom(const char* name) const override {                         \
+            return Same_Class_Name(name, Name) || Object_Server::IsInheritedFrom(name); \
+        }                                                                               \
+        EXTRA                                                                           \
+    };                                                                                  \
+    class X##_Client : public Object_Client {                                           \
+      public:                                                                           \
+        static constexpr const char* Name = #X "_Client";                               \
+        static const char* ClassName() { return Name; }                                 \
+        explicit X##_Client(const char* name = "")                                      \
+            : Object(name), Client_Server(name), Object_Client(name) {}                 \
+        bool Send(Object_Server& server, CL_Mesg code) override {                       \
+            return code == PROBE || Object_Client::Send(server, code);                  \
+        }                                                                               \
+        bool IsInheritedFrom(const char* name) const override {                         \
+            return Same_Class_Name(name, Name) || Object_Client::IsInheritedFrom(name); \
+        }                                                                               \
     };
 
 // clang-format off

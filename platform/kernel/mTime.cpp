@@ -17,7 +17,7 @@ constexpr long double GPS_MINUS_UTC = 18.0L;
 
 // Days from 1970-01-01 to the given proleptic Gregorian date. Months beyond 1..12 roll into
 // the neighbouring years and days beyond the month into the following months.
-long long Days_From_Civil(long long year, long long month, long long day) {
+constexpr long long Days_From_Civil(long long year, long long month, long long day) {
     year += (month - 1) >= 0 ? (month - 1) / 12 : -((12 - month) / 12);
     month = ((month - 1) % 12 + 12) % 12 + 1;
     // Counting years from March puts the leap day at the end of the counted year.
@@ -52,7 +52,8 @@ Civil_Date Civil_From_Days(long long days) {
     return {static_cast<int>(year), month, day};
 }
 
-const long long GPS_EPOCH_DAYS = Days_From_Civil(1980, 1, 6);
+// Constant-initialised, so a global mTime built in another file at start-up sees it.
+constexpr long long GPS_EPOCH_DAYS = Days_From_Civil(1980, 1, 6);
 
 long double Rtime_Of(long long days_since_1970, int hour, int minute, double second) {
     return static_cast<long double>((days_since_1970 - GPS_EPOCH_DAYS) * SECONDS_PER_DAY +

@@ -1,5 +1,6 @@
 // Reports: from an object's error handler to the process-wide sink.
 #include <gtest/gtest.h>
+#include <string>
 
 #include "kernel/CST.h"
 #include "kernel/Object.h"
@@ -57,7 +58,10 @@ TEST_F(Reports, AnUnknownNumberGivesATextWithoutArguments) {
     handler.Print_Out(0, text);
     EXPECT_EQ(capture.All().at(0).text, text);
     EXPECT_EQ(CST_Number(nullptr), -1);
-    EXPECT_EQ(CST_Number("Could not decode \"%s\""), -1);  // an equal text is not the table's
+    // An equal text that is not the table's own is no message (a literal may be merged with
+    // the table's by the linker, so the copy lives on the stack).
+    const std::string copy = CST(2007);
+    EXPECT_EQ(CST_Number(copy.c_str()), -1);
 }
 
 TEST_F(Reports, TheStampBelongsToOneReportOfItsHandler) {
