@@ -1,5 +1,6 @@
 #include "Output.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,14 @@ void Append(std::string& s, const char* format, ...) {
     const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     if (n > 0) s.append(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
+}
+
+// A fixed-point number: the per-satellite values are most of the text, and printf is slow.
+void Append_Fixed(std::string& s, double v, int decimals) {
+    char buffer[64];
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+    s.append(buffer, r.ec == std::errc() ? r.ptr : buffer);
 }
 
 // "2025-06-01 12:00:00.000" of seconds since the start of GPS time.
@@ -77,20 +86,32 @@ void Output::Epoch(const EPO_DATA& epoch) {
         json sats = json::array();
         for (int s = 0; s < count; ++s) {
             const int number = epoch.ReadUint8Obs(OBS_SAT_NUMBER, s);
-            json sat{{"sat", Satellite_Name(number)},
-                     {"el", epoch.ReadDoubleObs(OBS_ELEVATION, s)},
-                     {"az", epoch.ReadDoubleObs(OBS_AZIMUTH, s)}};
+            json sat{{"sat", Satellite_Name(number)}};
+            sat["el"] = epoch.Holds(OBS_ELEVATION, s) ? json(epoch.ReadDoubleObs(OBS_ELEVATION, s))
+                                                      : json(nullptr);
+            sat["az"] = epoch.Holds(OBS_AZIMUTH, s) ? json(epoch.ReadDoubleObs(OBS_AZIMUTH, s))
+                                                    : json(nullptr);
             for (int k = 0; k < 3; ++k) {
                 const int q = epoch.ReadUint8Obs(OBS_QUALITY_CA + k, s);
                 if (q == 255 || q < 0) {
                     sat[SIGNAL_NAMES[k]] = nullptr;
                     continue;
                 }
-                sat[SIGNAL_NAMES[k]] = json{{"code", epoch.ReadDoubleObs(OBS_CODE_CA + k, s)},
-                                            {"phase", epoch.ReadDoubleObs(OBS_PHASE_CA + k, s)},
-                                            {"doppler", epoch.ReadFloatObs(OBS_DOPPLER_CA + k, s)},
-                                            {"snr", epoch.ReadFloatObs(OBS_SNR_CA + k, s)},
-                                            {"lli", (q & 1) != 0}};
+                json signal;
+                auto put = [&](const char* key, int type, bool is_float) {
+                    if (!epoch.Holds(type, s))
+                        signal[key] = nullptr;
+                    else if (is_float)
+                        signal[key] = epoch.ReadFloatObs(type, s);
+                    else
+                        signal[key] = epoch.ReadDoubleObs(type, s);
+                };
+                put("code", OBS_CODE_CA + k, false);
+                put("phase", OBS_PHASE_CA + k, false);
+                put("doppler", OBS_DOPPLER_CA + k, true);
+                put("snr", OBS_SNR_CA + k, true);
+                signal["lli"] = (q & 1) != 0;
+                sat[SIGNAL_NAMES[k]] = std::move(signal);
             }
             sats.push_back(std::move(sat));
         }
@@ -105,20 +126,37 @@ void Output::Epoch(const EPO_DATA& epoch) {
         Append(buffer_, "EPOCH %s  week %u  sow %.3f  sats %d\n", Calendar(t).c_str(),
                time.gps_week, time.gps_second, count);
         for (int s = 0; s < count; ++s) {
-            Append(buffer_, "  %s el %3.0f az %3.0f",
-                   Satellite_Name(epoch.ReadUint8Obs(OBS_SAT_NUMBER, s)).c_str(),
-                   epoch.ReadDoubleObs(OBS_ELEVATION, s), epoch.ReadDoubleObs(OBS_AZIMUTH, s));
+            Append(buffer_, "  %s", Satellite_Name(epoch.ReadUint8Obs(OBS_SAT_NUMBER, s)).c_str());
+            if (epoch.Holds(OBS_ELEVATION, s) && epoch.Holds(OBS_AZIMUTH, s))
+                Append(buffer_, " el %3.0f az %3.0f", epoch.ReadDoubleObs(OBS_ELEVATION, s),
+                       epoch.ReadDoubleObs(OBS_AZIMUTH, s));
+            else
+                buffer_ += " el   - az   -";
             for (int k = 0; k < 3; ++k) {
                 const int q = epoch.ReadUint8Obs(OBS_QUALITY_CA + k, s);
                 if (q == 255 || q < 0) {
                     Append(buffer_, " | %s -", SIGNAL_NAMES[k]);
                     continue;
                 }
-                Append(buffer_, " | %s C %.3f L %.3f%s D %.3f S %.0f", SIGNAL_NAMES[k],
-                       epoch.ReadDoubleObs(OBS_CODE_CA + k, s),
-                       epoch.ReadDoubleObs(OBS_PHASE_CA + k, s), (q & 1) ? " LLI" : "",
-                       static_cast<double>(epoch.ReadFloatObs(OBS_DOPPLER_CA + k, s)),
-                       static_cast<double>(epoch.ReadFloatObs(OBS_SNR_CA + k, s)));
+                Append(buffer_, " | %s", SIGNAL_NAMES[k]);
+                // Values the epoch does not hold (their record was refused) show as "-".
+                auto value = [&](const char* key, int type, int decimals, bool is_float) {
+                    if (!epoch.Holds(type, s)) {
+                        Append(buffer_, " %s -", key);
+                        return;
+                    }
+                    const double v = is_float ? static_cast<double>(epoch.ReadFloatObs(type, s))
+                                              : epoch.ReadDoubleObs(type, s);
+                    buffer_ += ' ';
+                    buffer_ += key;
+                    buffer_ += ' ';
+                    Append_Fixed(buffer_, v, decimals);
+                };
+                value("C", OBS_CODE_CA + k, 3, false);
+                value("L", OBS_PHASE_CA + k, 3, false);
+                if (q & 1) buffer_ += " LLI";
+                value("D", OBS_DOPPLER_CA + k, 3, true);
+                value("S", OBS_SNR_CA + k, 0, true);
             }
             buffer_ += '\n';
         }

@@ -17,6 +17,10 @@ class Output {
   public:
     Output(FILE* out, bool json) : out_(out), json_(json) {}
 
+    // Decode and count only (checking a recording, or measuring what formatting costs).
+    void Set_Silent(bool silent) { silent_ = silent; }
+    bool Silent() const { return silent_; }
+
     void Receiver(const char* model, const char* id, const char* firmware);
     void Epoch(const EPO_DATA& epoch);
     void Position_Record(const Position& position);
@@ -36,6 +40,7 @@ class Output {
 
     FILE* out_;
     bool json_;
+    bool silent_ = false;
     bool failed_ = false;
     std::mutex mutex_;  // records arrive on the source's thread, the identity on the main one
     std::string buffer_;
@@ -61,7 +66,7 @@ class Printing_Client : public Client_Base {
             Record* record = (typed->*Get)();
             if (record) {
                 ++counts.taken;
-                (output_.*Print)(*record);
+                if (!output_.Silent()) (output_.*Print)(*record);
                 (typed->*Free)(record);
                 ++counts.given_back;
             }

@@ -161,6 +161,8 @@ int main(int argc, char** argv) {
     app.add_option("-n,--max-epochs", max_epochs, "Stop after this many decoded epochs");
     app.add_flag("--compact", compact,
                  "JAVAD_9600 variant (reduced record set) for live receivers");
+    bool no_output = false;
+    app.add_flag("--no-output", no_output, "Decode and count only; write no records");
     app.add_flag("--no-summary", no_summary, "Print no summary at the end");
     app.add_flag("--no-progress", no_progress, "Print no progress line");
     try {
@@ -200,6 +202,7 @@ int main(int argc, char** argv) {
     static char stdout_buffer[1 << 20];
     std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
     Output output(stdout, json);
+    output.Set_Silent(no_output);
 
     JAVAD_Base* decoder = compact ? static_cast<JAVAD_Base*>(JAVAD_9600::Construct())
                                   : static_cast<JAVAD_Base*>(JAVAD::Construct());
