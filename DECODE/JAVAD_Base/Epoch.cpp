@@ -13,13 +13,10 @@
 namespace {
 
 constexpr double SECONDS_PER_WEEK = 604800.0;
-// A satellite index unseen for longer than this starts a new arc on every signal.
-constexpr double ARC_GAP = 1800.0;
 // Epochs closer than this to the last delivered one are repeats and are not reported.
 constexpr double SAME_EPOCH = 0.01;
 constexpr unsigned MAX_GPS_SATS = 15;
 constexpr int LAST_GPS_NUMBER = 37;
-constexpr uint32_t PHASE_NO_REFERENCE = 0x80000000u;
 constexpr uint8_t LOSS_OF_LOCK = 1;
 constexpr uint8_t NO_VALUE = 255;
 constexpr int LOCK_PENDING_NUMBERS = 65;
@@ -157,14 +154,11 @@ void JAVAD_Base::CheckForSend() {
             // Numbers beyond the pending table get their marks in this epoch only.
             uint8_t* pending = number < LOCK_PENDING_NUMBERS ? lock_pending[number] : nullptr;
             uint8_t* marks = quality[e];
-            if (std::fabs(last_seen[index] - receiver_time) > ARC_GAP) {
+            if (New_Arc(index)) {
                 for (int k = 0; k < SIGNALS; ++k) {
                     // A phase already stored in this epoch is the first of the new arc: the
                     // counting goes on from it. Without one the next value starts afresh.
-                    if (!epoch.Holds(min_phase + k, slot)) {
-                        phase_raw[index][k] = PHASE_NO_REFERENCE;
-                        phase_wraps[index][k] = 0;
-                    }
+                    if (!epoch.Holds(min_phase + k, slot)) Restart_Phase(index, k);
                     marks[k] |= LOSS_OF_LOCK;
                     if (pending) pending[k] = 1;
                 }

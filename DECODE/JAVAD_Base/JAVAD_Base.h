@@ -234,6 +234,8 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     // Time of receipt of a navigation record: receiver_time rounded to a whole second.
     int32_t Receipt_Time() const;
 
+    // phase_raw of a signal without a reference value: the next value counts no turn.
+    static constexpr uint32_t PHASE_NO_REFERENCE = 0x80000000u;
     static constexpr uint32_t reset_epoch = 0x3ffff0;
     static constexpr uint32_t position_data = 0x2;
     // What the variants require of a complete epoch: date, time, the three codes and phases,
