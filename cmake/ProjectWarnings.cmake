@@ -1,11 +1,15 @@
 # Warnings are errors for the project's own code (not for third-party headers).
 function(greis_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
                                            -Woverloaded-virtual -Werror)
-  # GCC 12 reports std::variant members as maybe-uninitialized where they are not.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC 12 at -O3 also sees overlapping copies in std::string concatenation (PR 105329).
-    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized -Wno-restrict)
+    # GCC 12 reports std::variant members as maybe-uninitialized where they are not, and at -O3
+    # sees overlapping copies in std::string concatenation (PR 105329).
+    target_compile_options(${target} PRIVATE -Wshadow=local -Wno-maybe-uninitialized -Wno-restrict)
+  else()
+    # Reports take their formats from the message table, not from literals.
+    target_compile_options(${target} PRIVATE -Wshadow-uncaptured-local -Wno-format-security
+                                             -Wno-format-nonliteral)
   endif()
 endfunction()
 
