@@ -241,7 +241,8 @@ void JAVAD_Base::Limit_GPS_Satellites(EPO_DATA& epoch) {
          removed);
     int lowest = pass(
         [&](int position) {
-            return !gps_in_last_epoch[epoch.ReadUint8Obs(OBS_SAT_NUMBER, position)];
+            const int number = epoch.ReadUint8Obs(OBS_SAT_NUMBER, position);
+            return number < 0 || number > LAST_GPS_NUMBER || !gps_in_last_epoch[number];
         },
         removed);
     while (gps > MAX_GPS_SATS) {

@@ -67,102 +67,109 @@ const JAVAD_Base::command_entry* JAVAD_Base::Find_Command(const char* id) {
 
 bool JAVAD_Base::Send(Byte_Server& server, CL_Mesg code) {
     if (code == CL_DEMAND) {
-        switch (frame_state) {
-            case IDENTIFIER:
-                return server.Request(2);
-            case BODY:
-                break;
-            default:
-                return server.Request(1);
-        }
-        // The header is complete: check the stated length against the row before reading.
-        const command_entry& row = *act_data_struct;
-        const uint32_t length = body_length;
-        const uint32_t checksum_size = size_of_checksum[row.checksum_kind];
-        const uint32_t rest = length - checksum_size - row.fixed_size;
-        const uint32_t sets = row.element_size == 0 ? 1u : rest / row.element_size;
-        data_sets = sets;
-        if (static_cast<int32_t>(rest - sets * row.element_size) > 0) {
-            Error().Set(SOURCE, __LINE__);
-            if (row.element_size > 0)
-                Error().Print_Out(3, 48, CST(2003), row.long_name, sets, row.element_size,
-                                  row.fixed_size, sets * row.element_size + row.fixed_size, length);
-            else
-                Error().Print_Out(3, 48, CST(2004), row.long_name, row.fixed_size, length);
-            frame_state = SEEK_LINE_FEED;
-            return server.Request(1);
-        }
-        if (row.per_satellite) {
-            if (sets > static_cast<uint32_t>(MAX_SATS)) {
-                Error().Set(SOURCE, __LINE__);
-                Error().Print_Out(3, 48, "No. of data sets %02u over limit 24 Sat's in \"%s\"",
-                                  sets, row.long_name);
-                frame_state = SEEK_LINE_FEED;
-                return server.Request(1);
-            }
-            if (sat_count != 0 && sat_count != sets) {
-                Error().Set(SOURCE, __LINE__);
-                Error().Print_Out(3, 48, CST(2188), sets, sat_count, row.long_name);
-                frame_state = SEEK_LINE_FEED;
-                return server.Request(1);
-            }
-        }
-        return server.Request(length);
+        if (frame_state == BODY) return Request_Body(server);
+        return server.Request(frame_state == IDENTIFIER ? 2 : 1);
     }
-
     if (code != CL_DATA) return GPS_GLONASS_Decoder::Send(server, code);
 
     switch (frame_state) {
         case SEEK_LINE_FEED:
             if (server.Sync_Byte(10)) frame_state = IDENTIFIER;
             return true;
-
-        case IDENTIFIER: {
-            char id[2];
-            if (server.GetNBytes(id, 2) < 2) {
-                Error().Set(SOURCE, __LINE__);
-                Error().Print_Out(3, 37, "GetNBytes(..,%d) failed in %s", 2, GetName());
-                frame_state = SEEK_LINE_FEED;
-                return true;
-            }
-            act_data_struct = Find_Command(id);
-            if (act_data_struct) {
-                body_length = 0;
-                frame_state = LENGTH_DIGIT_1;
-                return true;
-            }
-            // Unknown record: its second character may be the line feed of the next one.
-            server.UnGetByte(id[1]);
-            if (id[0] == 10) return server.Request(2);
-            frame_state = SEEK_LINE_FEED;
-            return true;
-        }
-
+        case IDENTIFIER:
+            return Read_Identifier(server);
         case BODY:
             frame_state = SEEK_LINE_FEED;
             Read_Body(server);
             return true;
-
-        default: {  // one of the three length digits
-            body_length <<= 4;
-            const unsigned short value = server.GetByte();
-            if (value == 10) {
-                frame_state = IDENTIFIER;
-                return server.Request(2);
-            }
-            const int digit = Hex_Digit(value);
-            if (digit < 0) {
-                Error().Set(SOURCE, __LINE__);
-                Error().Print_Out(3, 37, CST(2005), GetName(), static_cast<unsigned>(value),
-                                  static_cast<unsigned>(value), static_cast<int>(value));
-                frame_state = SEEK_LINE_FEED;
-                return true;
-            }
-            body_length += static_cast<uint32_t>(digit);
-            frame_state = frame_state == LENGTH_DIGIT_3 ? BODY : frame_state + 1;
-            return true;
-        }
+        default:
+            return Read_Length_Digit(server);
     }
+}
+
+bool JAVAD_Base::Request_Body(Byte_Server& server) {
+    // The header is complete: check the stated length against the row before reading.
+    const command_entry& row = *act_data_struct;
+    const uint32_t length = body_length;
+    const uint32_t checksum_size = size_of_checksum[row.checksum_kind];
+    const uint32_t rest = length - checksum_size - row.fixed_size;
+    const uint32_t sets = row.element_size == 0 ? 1u : rest / row.element_size;
+    data_sets = sets;
+    if (static_cast<int32_t>(rest - sets * row.element_size) > 0)
+        return Refuse_Header(server, row.element_size > 0 ? 2003 : 2004, sets);
+    if (row.per_satellite) {
+        if (sets > static_cast<uint32_t>(MAX_SATS)) return Refuse_Header(server, 0, sets);
+        if (sat_count != 0 && sat_count != sets) return Refuse_Header(server, 2188, sets);
+    }
+    return server.Request(length);
+}
+
+bool JAVAD_Base::Refuse_Header(Byte_Server& server, int message, uint32_t sets) {
+    const command_entry& row = *act_data_struct;
+    const uint32_t length = body_length;
+    Error().Set(SOURCE, __LINE__);
+    switch (message) {
+        case 2003:
+            Error().Print_Out(3, 48, CST(2003), row.long_name, sets, row.element_size,
+                              row.fixed_size, sets * row.element_size + row.fixed_size, length);
+            break;
+        case 2004:
+            Error().Print_Out(3, 48, CST(2004), row.long_name, row.fixed_size, length);
+            break;
+        case 2188:
+            Error().Print_Out(3, 48, CST(2188), sets, sat_count, row.long_name);
+            break;
+        default:
+            Error().Print_Out(3, 48, "No. of data sets %02u over limit 24 Sat's in \"%s\"", sets,
+                              row.long_name);
+            break;
+    }
+    frame_state = SEEK_LINE_FEED;
+    return server.Request(1);
+}
+
+bool JAVAD_Base::Read_Identifier(Byte_Server& server) {
+    char id[2];
+    if (server.GetNBytes(id, 2) < 2) {
+        Error().Set(SOURCE, __LINE__);
+        Error().Print_Out(3, 37, "GetNBytes(..,%d) failed in %s", 2, GetName());
+        frame_state = SEEK_LINE_FEED;
+        return true;
+    }
+    act_data_struct = Find_Command(id);
+    if (act_data_struct) {
+        body_length = 0;
+        frame_state = LENGTH_DIGIT_1;
+        return true;
+    }
+    // Unknown record: its second character may be the line feed of the next one.
+    server.UnGetByte(id[1]);
+    if (id[0] == 10) return server.Request(2);
+    frame_state = SEEK_LINE_FEED;
+    return true;
+}
+
+bool JAVAD_Base::Read_Length_Digit(Byte_Server& server) {
+    body_length <<= 4;
+    const unsigned short value = server.GetByte();
+    if (value == 10) {
+        frame_state = IDENTIFIER;
+        return server.Request(2);
+    }
+    const int digit = Hex_Digit(value);
+    if (digit < 0) {
+        Report_Length_Digit(value);
+        frame_state = SEEK_LINE_FEED;
+        return true;
+    }
+    body_length += static_cast<uint32_t>(digit);
+    frame_state = frame_state == LENGTH_DIGIT_3 ? BODY : frame_state + 1;
+    return true;
+}
+
+void JAVAD_Base::Report_Length_Digit(unsigned value) {
+    Error().Set(SOURCE, __LINE__);
+    Error().Print_Out(3, 37, CST(2005), GetName(), value, value, static_cast<int>(value));
 }
 
 bool JAVAD_Base::Checksum_Matches(const command_entry& row, uint32_t length) {

@@ -204,7 +204,11 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     // Elements of size bytes that the body holds: at most data_sets and MAX_SATS.
     uint32_t Element_Count(uint32_t size) const;
     // Slot of entry e in the epoch, or -1 when the entry has none.
-    int Entry_Slot(uint32_t entry) const;
+    int Entry_Slot(uint32_t entry) const {
+        if (entry >= sat_count || entry >= static_cast<uint32_t>(MAX_SATS)) return -1;
+        const int32_t slot = entry_slot[entry];
+        return slot >= 0 && slot < MAX_SATS ? slot : -1;
+    }
     // visit(entry, element bytes) for every element; For_Each_Slot only for entries with a slot
     // and visit(entry, slot, element bytes).
     template <class Visit>
@@ -288,6 +292,12 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
   private:
     // Framing: reads the body of the record in act_data_struct, checks it and runs its handler.
     void Read_Body(Byte_Server& server);
+    // The steps of the framing; the refusals are kept out of the per-byte path.
+    bool Request_Body(Byte_Server& server);
+    bool Read_Identifier(Byte_Server& server);
+    bool Read_Length_Digit(Byte_Server& server);
+    [[gnu::cold]] bool Refuse_Header(Byte_Server& server, int message, uint32_t sets);
+    [[gnu::cold]] void Report_Length_Digit(unsigned value);
     bool Checksum_Matches(const command_entry& row, uint32_t length);
     void CheckForSend();
     // Cuts a complete epoch to at most 15 GPS satellites.

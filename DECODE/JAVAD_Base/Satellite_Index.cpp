@@ -28,12 +28,6 @@ uint32_t JAVAD_Base::Element_Count(uint32_t size) const {
     return std::min({data_sets, body_length / size, static_cast<uint32_t>(MAX_SATS)});
 }
 
-int JAVAD_Base::Entry_Slot(uint32_t entry) const {
-    if (entry >= sat_count || entry >= static_cast<uint32_t>(MAX_SATS)) return -1;
-    const int32_t slot = entry_slot[entry];
-    return slot >= 0 && slot < MAX_SATS ? slot : -1;
-}
-
 void JAVAD_Base::No_Value(uint32_t entry, int slot, ObsDataTypes type) {
     Store_Double(open_epoch, slot, type, 0.0);
     quality[entry][Signal_Of(type)] = QUALITY_NO_VALUE;

@@ -1,9 +1,43 @@
 #include "JAVAD_Base/calc_checksum.h"
 
+#include <bit>
+#include <cstring>
+
+namespace {
+
+// Rotating left by 2 four times is the identity, so after n bytes every byte b_k has been
+// rotated (n - 1 - k) mod 4 times and the start value n mod 4 times. Bytes whose positions
+// agree modulo 4 can therefore be XORed first and rotated once: eight at a time in a word.
+unsigned char Rotate_Times(unsigned char s, size_t times) {
+    for (size_t i = 0; i < (times & 3); ++i) s = Rotate_Checksum(s);
+    return s;
+}
+
+}  // namespace
+
 unsigned char calc_checksum(unsigned char start, const unsigned char* bytes, size_t count) {
-    unsigned char s = start;
-    for (size_t i = 0; i < count; ++i)
-        s = static_cast<unsigned char>(Rotate_Checksum(s) ^ bytes[i]);
+    if (count < 16) {
+        unsigned char s = start;
+        for (size_t i = 0; i < count; ++i)
+            s = static_cast<unsigned char>(Rotate_Checksum(s) ^ bytes[i]);
+        return s;
+    }
+    uint64_t lanes = 0;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        lanes ^= word;
+    }
+    unsigned char by_position[4] = {0, 0, 0, 0};
+    for (int lane = 0; lane < 8; ++lane) {
+        // Lane r of the word holds the bytes whose positions are r mod 8 (little-endian order).
+        const int position = std::endian::native == std::endian::little ? lane : 7 - lane;
+        by_position[position & 3] ^= static_cast<unsigned char>(lanes >> (8 * lane));
+    }
+    for (; i < count; ++i) by_position[i & 3] ^= bytes[i];
+    unsigned char s = Rotate_Times(start, count);
+    for (size_t r = 0; r < 4; ++r) s ^= Rotate_Times(by_position[r], count - 1 - r);
     return s;
 }
 
@@ -12,11 +46,8 @@ unsigned char calc_checksum(const unsigned char* bytes, size_t count) {
 }
 
 unsigned char calc_checksum(unsigned char start, const char* text) {
-    unsigned char s = start;
-    if (!text) return s;
-    for (; *text; ++text)
-        s = static_cast<unsigned char>(Rotate_Checksum(s) ^ static_cast<unsigned char>(*text));
-    return s;
+    if (!text) return start;
+    return calc_checksum(start, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
 }
 
 unsigned char calc_checksum(const char* text) {

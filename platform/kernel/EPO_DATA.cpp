@@ -8,32 +8,6 @@ void EPO_DATA::Clear() {
     gps_time_ = Gps_Time();
 }
 
-void EPO_DATA::StoreDoubleObs(int type, double value, int sat) {
-    if (!Valid_Obs(type, sat)) return;
-    obs_[sat][type] = value;
-    stored_[sat] |= uint64_t{1} << type;
-}
-
-void EPO_DATA::StoreFloatObs(int type, float value, int sat) {
-    StoreDoubleObs(type, value, sat);
-}
-
-void EPO_DATA::StoreUint8Obs(int type, uint8_t value, int sat) {
-    StoreDoubleObs(type, value, sat);
-}
-
-double EPO_DATA::ReadDoubleObs(int type, int sat) const {
-    return Holds(type, sat) ? obs_[sat][type] : -1.0;
-}
-
-float EPO_DATA::ReadFloatObs(int type, int sat) const {
-    return static_cast<float>(ReadDoubleObs(type, sat));
-}
-
-int EPO_DATA::ReadUint8Obs(int type, int sat) const {
-    return Holds(type, sat) ? static_cast<int>(obs_[sat][type]) : -1;
-}
-
 void EPO_DATA::StoreDoubleEpo(int type, double value) {
     if (type < 0 || type >= EPO_TYPES) return;
     epo_[type] = value;
@@ -79,8 +53,4 @@ bool EPO_DATA::Holds(int type) const {
     for (int s = 0; s < MAX_SATS; ++s)
         if (stored_[s] & (uint64_t{1} << type)) return true;
     return false;
-}
-
-bool EPO_DATA::Holds(int type, int sat) const {
-    return Valid_Obs(type, sat) && (stored_[sat] & (uint64_t{1} << type));
 }

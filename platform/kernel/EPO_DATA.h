@@ -51,12 +51,24 @@ class EPO_DATA {
     void Clear();
 
     // Out-of-range satellite indexes or types are ignored on store and read as -1.
-    void StoreDoubleObs(int type, double value, int sat);
-    void StoreFloatObs(int type, float value, int sat);
-    void StoreUint8Obs(int type, uint8_t value, int sat);
-    double ReadDoubleObs(int type, int sat) const;
-    float ReadFloatObs(int type, int sat) const;
-    int ReadUint8Obs(int type, int sat) const;  // 0..255, or -1 when never stored
+    // Inline: the decoder stores and reads every observable through these.
+    void StoreDoubleObs(int type, double value, int sat) {
+        if (!Valid_Obs(type, sat)) return;
+        obs_[sat][type] = value;
+        stored_[sat] |= uint64_t{1} << type;
+    }
+    void StoreFloatObs(int type, float value, int sat) { StoreDoubleObs(type, value, sat); }
+    void StoreUint8Obs(int type, uint8_t value, int sat) { StoreDoubleObs(type, value, sat); }
+    double ReadDoubleObs(int type, int sat) const {
+        return Holds(type, sat) ? obs_[sat][type] : -1.0;
+    }
+    float ReadFloatObs(int type, int sat) const {
+        return static_cast<float>(ReadDoubleObs(type, sat));
+    }
+    // 0..255, or -1 when never stored.
+    int ReadUint8Obs(int type, int sat) const {
+        return Holds(type, sat) ? static_cast<int>(obs_[sat][type]) : -1;
+    }
 
     void StoreDoubleEpo(int type, double value);
     void StoreUint8Epo(int type, uint8_t value);
@@ -81,7 +93,9 @@ class EPO_DATA {
     }
 
     bool Holds(int type) const;  // any satellite holds this observation type
-    bool Holds(int type, int sat) const;
+    bool Holds(int type, int sat) const {
+        return Valid_Obs(type, sat) && (stored_[sat] & (uint64_t{1} << type));
+    }
 
   private:
     static bool Valid_Obs(int type, int sat) {

@@ -307,9 +307,8 @@ TEST(Framing, RepliesWithoutChecksumMayBeEmpty) {
     rig.Feed(w);
     // The bodies reach their handlers: neither size nor checksum refuses them.
     for (int message : {2003, 2004, 2006}) EXPECT_EQ(rig.reports.Count_Message(message), 0u);
-    EXPECT_TRUE(
-        rig.reports.With_Format("Internal: Not enough bytes for checksum in \"%s\"-Record.")
-            .empty());
+    EXPECT_TRUE(rig.reports.With_Format("Internal: Not enough bytes for checksum in \"%s\"-Record.")
+                    .empty());
     EXPECT_EQ(rig.reports.With_Format(MF_ORDER_FORMAT).size(), 1u) << rig.reports.Dump();
 }
 
