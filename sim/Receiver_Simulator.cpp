@@ -168,6 +168,7 @@ bool Receiver_Simulator::Set_Periods(const std::string& arguments, bool enable) 
             if (enable) {
                 periods_[name] = period;
                 last_slot_.erase(name);
+                if (name == "RD") date_first_ = true;
             } else {
                 periods_.erase(name);
             }
@@ -397,17 +398,23 @@ void Receiver_Simulator::Encode(Epoch_Truth& epoch_ref, std::string& out) {
         Put(epoch, name.c_str(), Bytes(b), out);
     };
 
-    if (Due("RT", t)) Put(epoch, "~~", Bytes(GreisBody().u32(tod_ms)), out);
-    if (Due("RD", t)) {
-        const mTime date(t);
+    auto date = [&] {
+        if (!Due("RD", t)) return;
+        const mTime day(t);
         Put(epoch, "RD",
             Bytes(GreisBody()
-                      .u16(static_cast<uint16_t>(date.get_year()))
-                      .u8(static_cast<uint8_t>(date.get_month()))
-                      .u8(static_cast<uint8_t>(date.get_day()))
+                      .u16(static_cast<uint16_t>(day.get_year()))
+                      .u8(static_cast<uint8_t>(day.get_month()))
+                      .u8(static_cast<uint8_t>(day.get_day()))
                       .u8(0)),
             out);
-    }
+    };
+    // When the date record is switched on, the receiver sends it ahead of the first epoch, so
+    // that a decoder starting with this stream can place the first epoch's time of day.
+    if (date_first_) date();
+    date_first_ = false;
+    if (Due("RT", t)) Put(epoch, "~~", Bytes(GreisBody().u32(tod_ms)), out);
+    date();
     per_sat("SI",
             [](GreisBody& b, const Satellite_Truth& s) { b.u8(static_cast<uint8_t>(s.index)); });
     if (Due("NN", t)) {

@@ -163,6 +163,7 @@ class Receiver_Simulator {
     // Bytes that a truncated record takes from what follows it (-1: the record after those
     // may be lost while the decoder seeks the next line feed).
     long long swallow_ = 0;
+    bool date_first_ = false;  // the date record was switched on: it leads the next epoch
     std::deque<Epoch_Truth> truth_;
     Sim_Counts counts_;
 };

@@ -136,6 +136,11 @@ struct Fault_Case {
     const char* reported;  // a message that must be in the summary ("" for none)
 };
 
+// The case's name in test listings, not its bytes.
+void PrintTo(const Fault_Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Live_Session : public ::testing::TestWithParam<Fault_Case> {};
 
 TEST_P(Live_Session, Decoded_Values_Are_The_Truth_And_Faults_Never_Pass_As_Data) {

@@ -87,9 +87,11 @@ TEST(Receiver_Simulator, Decoded_Epochs_Match_The_Truth_And_Nothing_Is_Lost) {
     for (int i = 0; i < 40; ++i) simulator.Next_Epoch(bytes);
     Decoded_Run run;
     run.Decode(bytes);
-    // The first "~~" comes before the first "RD": that epoch has no date and is not opened.
-    EXPECT_EQ(run.clients.obs.records.size(), 39u) << run.reports.Dump();
+    // The date record leads the stream, so even the first epoch has its date.
+    EXPECT_EQ(bytes.substr(0, 3), "\nRD");
+    EXPECT_EQ(run.clients.obs.records.size(), 40u) << run.reports.Dump();
     EXPECT_EQ(run.reports.Count_Message(2006), 0u);
+    EXPECT_EQ(run.reports.Count_Message(2010), 0u) << run.reports.Dump();
     EXPECT_EQ(run.reports.Count_Message(2008), 0u) << run.reports.Dump();
     Expect_Matches_Truth(simulator, run.clients.obs.records);
     EXPECT_FALSE(run.clients.pos.records.empty());
@@ -162,8 +164,7 @@ TEST(Receiver_Simulator, Output_Follows_Dm_And_Em) {
     const double t0 = simulator.Next_Time();
     for (int i = 0; i < 4; ++i) simulator.Next_Epoch(out);
     EXPECT_DOUBLE_EQ(simulator.Next_Time() - t0, 2.0);
-    std::set<std::string> ids(simulator.Counts().records.size() ? std::set<std::string>{}
-                                                                : std::set<std::string>{});
+    std::set<std::string> ids;
     for (const auto& [id, n] : simulator.Counts().records) {
         ids.insert(id);
         EXPECT_EQ(n, 4u) << id;
@@ -172,6 +173,15 @@ TEST(Receiver_Simulator, Output_Follows_Dm_And_Em) {
 
     EXPECT_TRUE(simulator.Command("dm,,/msg/jps/rc"));
     EXPECT_EQ(simulator.Periods().count("rc"), 0u);
+
+    // A date record switched on leads the next epoch; later epochs keep the order of the set.
+    EXPECT_TRUE(simulator.Command("em,,/msg/jps/{RT,RD:5,ET}:0.5"));
+    out.clear();
+    simulator.Next_Epoch(out);
+    EXPECT_EQ(out.substr(0, 3), "\nRD");
+    out.clear();
+    simulator.Next_Epoch(out);
+    EXPECT_EQ(out.substr(0, 3), "\n~~");
     EXPECT_NE(sim::Receiver_Simulator::Default_Enable(1.0).find("{RT,RD:5.0,SI,"),
               std::string::npos);
 }
