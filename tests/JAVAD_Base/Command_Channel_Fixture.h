@@ -1,5 +1,6 @@
-// A decoder whose command queue writes into a capturing port writer, with its reports
-// captured, and a reading of the captured lines as the receiver would parse them.
+// A decoder whose command queue writes into a capturing port writer, which stamps every line
+// with the decoder's virtual clock; its reports captured; and a reading of the captured lines
+// as the receiver would parse them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +15,12 @@
 
 template <class Decoder_Type>
 struct Command_Channel {
-    Command_Channel() { decoder.Connect(static_cast<Byte_Client*>(&writer)); }
+    Command_Channel() {
+        decoder.Connect(static_cast<Byte_Client*>(&writer));
+        writer.clock = [this] { return decoder.slept_ms.load(); };
+    }
+    // The decoder's last command goes out while it is being destroyed: no clock to read then.
+    ~Command_Channel() { writer.clock = nullptr; }
 
     Report_Capture reports;
     // Declared before the decoder: its destructor still sends the command that stops output.

@@ -244,6 +244,8 @@ TEST_P(Speed_Change, Sends_The_Rate_Twice_Then_Switches_The_Writer) {
     EXPECT_EQ(c.decoder.Get_Speed(), GetParam().wanted);
     EXPECT_EQ(c.decoder.waits.load(), 2u);
     EXPECT_EQ(c.decoder.slept_ms.load(), GetParam().slept_ms);
+    // 50 ms between the two commands; the rest of the wait before the writer switches.
+    EXPECT_EQ(c.writer.event_times, (std::vector<unsigned long>{0, 50, GetParam().slept_ms}));
 }
 
 // A writer that does not know its speed (0) is waited for as if it ran at 4800 bit/s.

@@ -161,16 +161,35 @@ TEST_P(Init_Speed_Steps, Rate_Command_At_Every_Table_Speed_Then_The_Requested_Sp
     // Two line feeds as a query end any half line first.
     const std::string clearing_query = "\n%\n\n%print,\n\n@9f\n";
     EXPECT_EQ(c.writer.bytes.substr(0, clearing_query.size()), clearing_query);
+    // Each line with the virtual time at which it went out.
     const std::string rate = "set,cur/term/rate," + std::to_string(speed);
-    std::vector<std::string> attempt;
-    for (unsigned table : {4800u, 9600u, 19200u, 38400u, 57600u, 115200u, 230400u, 460800u})
-        attempt.insert(attempt.end(), {"speed " + std::to_string(table), rate});
-    attempt.insert(attempt.end(), {"speed " + std::to_string(speed), "dm"});
-    for (int round = 0; round < 5; ++round)
-        attempt.insert(attempt.end(), INFO_QUERIES.begin(), INFO_QUERIES.end());
     std::vector<std::string> expected = {"%", "%print,", "@9f"};
-    for (int i = 0; i < 2; ++i) expected.insert(expected.end(), attempt.begin(), attempt.end());
+    std::vector<unsigned long> times = {0, 0, 0};
+    unsigned long t = 0;
+    const auto at = [&](const std::string& event) {
+        expected.push_back(event);
+        times.push_back(t);
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (unsigned table : {4800u, 9600u, 19200u, 38400u, 57600u, 115200u, 230400u, 460800u}) {
+            at("speed " + std::to_string(table));
+            t += 10;
+            at(rate);
+            t += 400000 / table + 100;
+        }
+        at("speed " + std::to_string(speed));
+        at("dm");
+        t += 5;
+        for (int round = 0; round < 5; ++round) {
+            for (const std::string& query : INFO_QUERIES) at(query);
+            t += 40 * (100000 / speed);
+        }
+    }
     EXPECT_EQ(Readable(c.writer.events), expected);
+    EXPECT_EQ(c.writer.event_times, times);
+    EXPECT_EQ(c.decoder.slept_ms.load(), t);
+    // Per attempt: two waits per table speed, one after "dm", 5 rounds of 40 polls.
+    EXPECT_EQ(c.decoder.waits.load(), 2u * (2 * 8 + 1 + 5 * 40));
 
     ASSERT_EQ(c.reports.Count_Message(216), 1u);
     const auto steps = c.reports.With_Message(2000);

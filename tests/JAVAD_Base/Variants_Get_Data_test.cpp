@@ -32,6 +32,7 @@ struct Outcome {
     bool result;
     std::vector<std::string> texts;
     unsigned long slept_ms;
+    std::vector<unsigned long> times;  // of the lines, on the virtual clock
     double sample_interval;
 };
 
@@ -40,7 +41,7 @@ Outcome Set_Rate(unsigned long milliseconds) {
     Command_Channel<Variant> c;
     const bool result = c.decoder.Set_SampleRate(milliseconds);
     return {result, Command_Texts(c.writer.Lines()), c.decoder.slept_ms.load(),
-            c.decoder.sample_interval};
+            c.writer.event_times, c.decoder.sample_interval};
 }
 
 class Variant_Output : public ::testing::TestWithParam<Output_Case> {};
@@ -55,6 +56,8 @@ TEST_P(Variant_Output, Switches_Output_Off_Then_Its_Records_On) {
                                       : Full_Output(c.date_interval, c.interval);
     EXPECT_EQ(out.texts, (std::vector<std::string>{"dm,,/msg/jps", enable}));
     EXPECT_EQ(out.slept_ms, c.slow ? 50u : 0u);
+    // The slow line's wait comes before both commands.
+    EXPECT_EQ(out.times, std::vector<unsigned long>(2, out.slept_ms));
 }
 
 // The date record runs at five intervals, at most every 10 s, never faster than the others.

@@ -1,5 +1,7 @@
 #include "support/Capture_Writer.h"
 
+#include <utility>
+
 bool Capture_Writer::Send(Byte_Server& server, CL_Mesg code) {
     if (code == CL_DEMAND) return server.Request(1);
     if (code != CL_DATA) return Byte_Client::Send(server, code);
@@ -11,7 +13,7 @@ bool Capture_Writer::Send(Byte_Server& server, CL_Mesg code) {
             if (c != '\n') {
                 partial_ += c;
             } else if (!partial_.empty()) {
-                events.push_back(partial_);
+                Add_Event(std::move(partial_));
                 partial_.clear();
             }
         }
@@ -20,8 +22,13 @@ bool Capture_Writer::Send(Byte_Server& server, CL_Mesg code) {
 }
 
 bool Capture_Writer::Set_Speed(unsigned long speed) {
-    events.push_back("speed " + std::to_string(speed) + (refuse_speeds ? " refused" : ""));
+    Add_Event("speed " + std::to_string(speed) + (refuse_speeds ? " refused" : ""));
     return !refuse_speeds && Byte_Client::Set_Speed(speed);
+}
+
+void Capture_Writer::Add_Event(std::string event) {
+    events.push_back(std::move(event));
+    if (clock) event_times.push_back(clock());
 }
 
 std::vector<std::string> Capture_Writer::Lines() const {

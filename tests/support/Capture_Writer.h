@@ -2,6 +2,7 @@
 // set to, in one transcript so that a test can check their order.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ class Capture_Writer : public Byte_Client {
     // The lines written and the speed changes, in order: a non-empty line as it stands (line
     // feed removed), a speed change as "speed <n>" or "speed <n> refused".
     std::vector<std::string> events;
+    // With a clock set (for example a decoder's virtual clock), the time at which each event
+    // happened, one per entry of events; so a test sees the waits between the lines.
+    std::function<unsigned long()> clock;
+    std::vector<unsigned long> event_times;
     bool refuse_speeds = false;
 
     // Only the lines of events.
@@ -29,9 +34,12 @@ class Capture_Writer : public Byte_Client {
     void Clear() {
         bytes.clear();
         events.clear();
+        event_times.clear();
         partial_.clear();
     }
 
   private:
+    void Add_Event(std::string event);
+
     std::string partial_;
 };
