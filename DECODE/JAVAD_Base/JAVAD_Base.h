@@ -246,9 +246,6 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     // the C/A signal-to-noise ratio and the C/A tracking time.
     static constexpr uint32_t variant_required_flags = 0x91c73;
     static constexpr uint32_t size_of_checksum[3] = {0, 1, 2};
-    static constexpr uint32_t COM_SPEED[8] = {4800,  9600,   19200,  38400,
-                                              57600, 115200, 230400, 460800};
-    static constexpr unsigned MAX_COM_SPEED = 8;
 
     static command_entry command_tabelle[];
     static int command_tabelle_size;
@@ -290,6 +287,11 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     uint32_t last_reply_number = 0;
 
   private:
+    // The port speeds the receiver can be set to, slowest first.
+    static constexpr uint32_t COM_SPEED[8] = {4800,  9600,   19200,  38400,
+                                              57600, 115200, 230400, 460800};
+    static constexpr unsigned MAX_COM_SPEED = 8;
+
     // Framing: reads the body of the record in act_data_struct, checks it and runs its handler.
     void Read_Body(Byte_Server& server);
     // The steps of the framing; the refusals are kept out of the per-byte path.

@@ -54,6 +54,14 @@ struct Socket_Receiver {
 // Long enough for the reader thread to deliver answers, far below the virtual waits.
 constexpr int ANSWER_WAIT_US = 1000;
 
+// The message numbers of the reports, in order, without the receiver's parameter replies.
+std::vector<int> Messages(const Report_Capture& reports) {
+    std::vector<int> messages;
+    for (const kernel::Report& r : reports.All())
+        if (r.message != 2023) messages.push_back(r.message);
+    return messages;
+}
+
 TEST(Init_Handshake, Fills_In_Model_Identifier_And_Firmware) {
     Socket_Receiver r(ANSWER_WAIT_US);
     r.Start();
@@ -126,8 +134,14 @@ TEST(Init_Handshake, With_Speed_Steps_Then_Starts_At_That_Speed) {
     r.Start();
     ASSERT_TRUE(r.decoder.Init(r.source, 115200)) << r.reports.Dump();
     EXPECT_EQ(r.writer.Get_Speed(), 115200u);
+    std::vector<int> messages = {216};
+    messages.insert(messages.end(), 8, 2000);
+    messages.insert(messages.end(), {2001, 228});
+    EXPECT_EQ(Messages(r.reports), messages) << r.reports.Dump();
     const auto started = r.reports.With_Message(228);
     ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].status, 0);
+    EXPECT_EQ(started[0].code, 0);
     EXPECT_EQ(Report_String(started[0], 0), "JAVAD");
     EXPECT_EQ(Report_Int(started[0], 1), 115200);
     const auto texts = r.peer.Command_Texts();
@@ -191,9 +205,27 @@ TEST_P(Init_Speed_Steps, Rate_Command_At_Every_Table_Speed_Then_The_Requested_Sp
     // Per attempt: two waits per table speed, one after "dm", 5 rounds of 40 polls.
     EXPECT_EQ(c.decoder.waits.load(), 2u * (2 * 8 + 1 + 5 * 40));
 
-    ASSERT_EQ(c.reports.Count_Message(216), 1u);
+    // The reports in their order: the start, the cut speed, per attempt every table speed and
+    // the requested one, and at last the failure.
+    std::vector<int> messages = {216};
+    if (GetParam().requested != speed) messages.push_back(367);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        messages.insert(messages.end(), 8, 2000);
+        messages.push_back(2001);
+    }
+    messages.push_back(2002);
+    EXPECT_EQ(Messages(c.reports), messages) << c.reports.Dump();
+    for (const kernel::Report& r : c.reports.All()) {
+        const bool failure = r.message == 367 || r.message == 2002;
+        EXPECT_EQ(r.status, failure ? 4 : 0) << r.message;
+        EXPECT_EQ(r.code, failure ? 48 : 0) << r.message;
+        EXPECT_EQ(r.source, "DECODE\\JAVAD_Base") << r.message;
+    }
+    EXPECT_EQ(Report_String(c.reports.With_Message(216).at(0), 0), "JAVAD");
     const auto steps = c.reports.With_Message(2000);
     ASSERT_EQ(steps.size(), 16u);
+    EXPECT_EQ(Report_Int(steps[0], 0), 0);
+    EXPECT_EQ(Report_Int(steps[0], 1), 4800);
     EXPECT_EQ(Report_Int(steps[7], 0), 7);
     EXPECT_EQ(Report_Int(steps[7], 1), 460800);
     const auto set = c.reports.With_Message(2001);
@@ -201,9 +233,8 @@ TEST_P(Init_Speed_Steps, Rate_Command_At_Every_Table_Speed_Then_The_Requested_Sp
     EXPECT_EQ(Report_Int(set[0], 0), speed);
     const auto failed = c.reports.With_Message(2002);
     ASSERT_EQ(failed.size(), 1u);
-    EXPECT_EQ(failed[0].status, 4);
+    EXPECT_EQ(Report_String(failed[0], 0), "JAVAD");
     EXPECT_EQ(Report_Int(failed[0], 1), speed);
-    EXPECT_EQ(c.reports.Count_Message(367), GetParam().requested == speed ? 0u : 1u);
 }
 
 // A speed between two table entries is used as it is; one above the table is cut to its top.
@@ -259,10 +290,15 @@ TEST_P(Init_File_Source, Sends_Nothing_And_Fails) {
     }
     ASSERT_EQ(all.size(), 1u) << c.reports.Dump();
     EXPECT_EQ(all[0].message, GetParam().report);
+    EXPECT_EQ(all[0].status, 4);
+    EXPECT_EQ(all[0].code, 48);
+    EXPECT_EQ(Report_String(all[0], 0), "JAVAD");
+    // The requested speed as it was: a file source's speed is not looked up in the table.
     EXPECT_EQ(Report_Int(all[0], 1), GetParam().speed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, Init_File_Source,
-                         ::testing::Values(File_Case{0, -1}, File_Case{9600, 2002}));
+                         ::testing::Values(File_Case{0, -1}, File_Case{9600, 2002},
+                                           File_Case{500000, 2002}));
 
 }  // namespace
