@@ -204,6 +204,25 @@ TEST(GPS_Ephemeris, DecodedOrbitKeepsTheSatelliteAtGpsAltitude) {
     }
 }
 
+// Almanac and ephemeris weeks are placed near the last full week, whichever record or decoder
+// resolved it, and become the new reference.
+TEST(Navigation_Week, AlmanacAndEphemerisFollowTheLastFullWeek) {
+    Navigation_Rig n;
+    Set_Week1024_State(2100);  // window 1589 .. 2612
+    Ga_Fields ga;
+    ga.week = 40;
+    ASSERT_TRUE(n.rig.decoder.Handle("GA", Bytes(Ga_Body(ga))));
+    ASSERT_EQ(n.rig.clients.alm.records.size(), 1u);
+    EXPECT_EQ(n.rig.clients.alm.records[0].week, 40 + 2048);
+    EXPECT_EQ(Get_Week1024_State(), 2088u);  // window 1577 .. 2600
+    Ge_Fields ge;
+    ge.week = 1000;
+    ASSERT_TRUE(n.rig.decoder.Handle("GE", Bytes(Ge_Body(ge))));
+    ASSERT_EQ(n.rig.clients.eph.records.size(), 1u);
+    EXPECT_EQ(n.rig.clients.eph.records[0].week, 1000 + 1024);
+    EXPECT_EQ(Get_Week1024_State(), 2024u);
+}
+
 TEST(UTC2GPS, FillsTheUtcRecordAndMakesShortWeeksFull) {
     Navigation_Rig n;
     const std::vector<std::pair<uint16_t, int32_t>> weeks = {{0, 1024}, {830, 1854}, {1050, 1050}};
