@@ -102,6 +102,7 @@ struct Almanac_Refusal {
     unsigned long week_state;
     int message;
     int argument;
+    unsigned long week_state_after;  // a refused satellite leaves the week unresolved
 };
 
 void PrintTo(const Almanac_Refusal& c, std::ostream* os) {
@@ -128,14 +129,17 @@ TEST_P(GPS_Almanac_Refusal, ReportsTheValueTwiceAndFails) {
     EXPECT_EQ(Report_Int(found[0], 1), c.argument);
     EXPECT_TRUE(n.rig.clients.alm.records.empty());
     EXPECT_EQ(Records_Out(n.rig.decoder), 0u);
+    EXPECT_EQ(Get_Week1024_State(), c.week_state_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, GPS_Almanac_Refusal,
-                         ::testing::Values(Almanac_Refusal{"SatelliteZero", 0, 830, 0, 470, 0},
-                                           Almanac_Refusal{"Satellite33", 33, 830, 0, 470, 33},
+                         ::testing::Values(Almanac_Refusal{"SatelliteZero", 0, 830, 0, 470, 0, 0},
+                                           Almanac_Refusal{"Satellite33", 33, 830, 0, 470, 33, 0},
                                            // Near week 600 the short week 100 stays 100.
-                                           Almanac_Refusal{"WeekBelow900", 5, 100, 600, 471, 100},
-                                           Almanac_Refusal{"NegativeWeek", 5, -2, 0, 471, -2}),
+                                           Almanac_Refusal{"WeekBelow900", 5, 100, 600, 471, 100,
+                                                           100},
+                                           // Extended to 32 bits it is no short week.
+                                           Almanac_Refusal{"NegativeWeek", 5, -2, 0, 471, -2, 0}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(GPS_Ephemeris, IsScaledAndDeliveredEvenWhenUnhealthy) {
