@@ -262,6 +262,17 @@ TEST(Set_Speed, Writer_Refusing_The_Speed_Fails_It) {
     EXPECT_EQ(c.writer.Lines().size(), 2u);
 }
 
+TEST(Set_Speed, Rate_Command_Not_Sent_Keeps_The_Writer_Speed) {
+    Channel c;
+    c.writer.Set_Speed(9600);
+    c.writer.Clear();
+    c.writer.refuse_bytes = true;
+    EXPECT_FALSE(c.decoder.Set_Speed(19200));
+    EXPECT_TRUE(c.writer.events.empty());
+    EXPECT_EQ(c.decoder.Get_Speed(), 9600u);
+    EXPECT_EQ(c.decoder.slept_ms.load(), 0u);
+}
+
 TEST(Set_Speed, Without_Port_Writer_Sends_Nothing_And_Fails) {
     Report_Capture quiet;
     Test_JAVAD unconnected;

@@ -270,6 +270,20 @@ TEST(Init_Speed, Writer_Refusing_The_Requested_Speed_Ends_At_Once) {
               0u);
 }
 
+TEST(Init_Speed, Rate_Command_Not_Sent_Ends_At_Once) {
+    Command_Channel<Test_JAVAD> c;
+    c.writer.refuse_bytes = true;
+    Memory_Byte_Server source;
+    EXPECT_FALSE(c.decoder.Init(source, 9600));
+    EXPECT_EQ(c.writer.events, std::vector<std::string>{"speed 4800"});
+    EXPECT_EQ(c.decoder.slept_ms.load(), 10u);
+    // No failure report of its own (the queue reports the bytes it could not hand on).
+    std::vector<int> messages;
+    for (int m : Messages(c.reports))
+        if (m > 0) messages.push_back(m);
+    EXPECT_EQ(messages, (std::vector<int>{216, 2000})) << c.reports.Dump();
+}
+
 struct File_Case {
     unsigned speed;
     int report;  // -1: none

@@ -3,6 +3,7 @@
 #include <utility>
 
 bool Capture_Writer::Send(Byte_Server& server, CL_Mesg code) {
+    if (refuse_bytes && (code == CL_DEMAND || code == CL_DATA)) return false;
     if (code == CL_DEMAND) return server.Request(1);
     if (code != CL_DATA) return Byte_Client::Send(server, code);
     unsigned char block[512];

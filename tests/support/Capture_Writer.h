@@ -28,6 +28,8 @@ class Capture_Writer : public Byte_Client {
     std::function<unsigned long()> clock;
     std::vector<unsigned long> event_times;
     bool refuse_speeds = false;
+    // Takes no bytes: every flush of the command queue fails.
+    bool refuse_bytes = false;
 
     // Only the lines of events.
     std::vector<std::string> Lines() const;
