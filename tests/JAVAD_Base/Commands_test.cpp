@@ -207,6 +207,15 @@ TEST(Receiver_Operation, Requests_Try_Every_Line_And_Fail_When_One_Fails) {
     EXPECT_EQ(unconnected.Queued(), 2u);
     EXPECT_FALSE(unconnected.Get_RID());
     EXPECT_EQ(unconnected.Queued(), 11u);
+    // These do not look at their sends.
+    EXPECT_TRUE(unconnected.Receiver_Set_Elevation(10));
+    EXPECT_EQ(unconnected.Queued(), 15u);
+    EXPECT_TRUE(unconnected.Set_Pos(1.0, 2.0, 3.0));
+    EXPECT_EQ(unconnected.Queued(), 18u);
+    EXPECT_TRUE(unconnected.JAVAD_Base::Get_Data());
+    EXPECT_EQ(unconnected.Queued(), 20u);
+    EXPECT_TRUE(unconnected.Receiver_Sat(3, true));
+    EXPECT_EQ(unconnected.Queued(), 21u);
 }
 
 TEST(Set_Speed, Unknown_Speed_Is_Refused_With_A_Report) {

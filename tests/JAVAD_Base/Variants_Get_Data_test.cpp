@@ -90,4 +90,18 @@ TEST(Variant_Output, Nothing_Is_Sent_Before_An_Interval_Is_Set) {
     Expect_Nothing_Without_Interval<Test_JAVAD_9600>();
 }
 
+template <class Variant>
+void Expect_True_Whatever_The_Sends() {
+    Report_Capture quiet;
+    Variant unconnected;
+    EXPECT_TRUE(unconnected.Set_SampleRate(1000));
+    // Both lines were attempted: each got as far as its leading line feed.
+    EXPECT_EQ(unconnected.Queued(), 2u);
+}
+
+TEST(Variant_Output, Succeeds_Whatever_The_Sends_Returned) {
+    Expect_True_Whatever_The_Sends<Test_JAVAD>();
+    Expect_True_Whatever_The_Sends<Test_JAVAD_9600>();
+}
+
 }  // namespace
