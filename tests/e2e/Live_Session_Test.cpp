@@ -28,7 +28,7 @@ struct Tool_Run {
     int exit_code = -1;
     std::vector<json> lines;
     std::string err;
-    std::map<std::string, uint64_t> reports;  // summary: message number -> count
+    std::map<std::string, uint64_t> reports;  // summary: message number -> count (refusals)
 };
 
 std::string Read_File(const std::string& path) {
@@ -49,11 +49,11 @@ Tool_Run Run_Decoder(const std::string& arguments) {
     for (std::string line; std::getline(out, line);)
         if (!line.empty() && line[0] == '{') run.lines.push_back(json::parse(line));
     run.err = Read_File(base + ".err");
-    const std::regex entry(R"(^\s+(\d+)\s+status \d+\s+x(\d+))");
+    const std::regex entry(R"(^\s+(\d+)\s.*\(message (\d+)\)$)");
     std::istringstream err(run.err);
     for (std::string line; std::getline(err, line);) {
         std::smatch m;
-        if (std::regex_search(line, m, entry)) run.reports[m[1]] = std::stoull(m[2]);
+        if (std::regex_search(line, m, entry)) run.reports[m[2]] = std::stoull(m[1]);
     }
     return run;
 }

@@ -1,167 +1,220 @@
 #include "Output.h"
 
-#include <charconv>
+#include <unistd.h>
+
 #include <cmath>
-#include <cstdarg>
-#include <nlohmann/json.hpp>
+#include <cstdio>
+#include <cstring>
 
 #include "kernel/mTime.h"
 
 namespace {
 
-using json = nlohmann::ordered_json;
-
-void Append(std::string& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Append(std::string& s, const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    if (n > 0) s.append(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
-}
-
-// A fixed-point number: the per-satellite values are most of the text, and printf is slow.
-void Append_Fixed(std::string& s, double v, int decimals) {
-    char buffer[64];
-    const auto r =
-        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
-    s.append(buffer, r.ec == std::errc() ? r.ptr : buffer);
-}
-
-// "2025-06-01 12:00:00.000" of seconds since the start of GPS time.
-std::string Calendar(double t, char separator = ' ') {
-    const mTime m(t);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d:%06.3f", m.get_year(),
-                  m.get_month(), m.get_day(), separator, m.get_hour(), m.get_min(), m.get_secs());
-    return text;
-}
-
-// GPS satellites carry their PRN, GLONASS satellites their orbital slot + 37.
-std::string Satellite_Name(int number) {
-    char text[16];
-    if (number > 37)
-        std::snprintf(text, sizeof text, "R%02d", number - 37);
-    else
-        std::snprintf(text, sizeof text, "G%02d", number);
-    return text;
-}
+constexpr size_t WRITE_AT = 256 * 1024;  // bytes of lines that make a write worth it
+constexpr long long MS_PER_DAY = 86400000;
+constexpr double SECONDS_PER_WEEK = 604800.0;
 
 const char* const SIGNAL_NAMES[3] = {"CA", "P1", "P2"};
 
+// Widths of the text columns: wide enough for every value a receiver on the earth sees, so that
+// the columns of one epoch line up.
+constexpr int CODE_WIDTH = 13;     // m, 1 mm (the code records' 1e-11 s)
+constexpr int PHASE_WIDTH = 15;    // cycles, 0.001 (the phase records' 1/1024 cycle)
+constexpr int DOPPLER_WIDTH = 10;  // Hz, 0.0001 (the Doppler records' unit)
+// Where the signals of a satellite start, so that the lines of its further signals align.
+constexpr size_t SIGNAL_COLUMN = 31;
+
+bool Signal_Present(const EPO_DATA& epoch, int k, int s) {
+    const int q = epoch.ReadUint8Obs(OBS_QUALITY_CA + k, s);
+    return q >= 0 && q != 255;
+}
+
 }  // namespace
 
-void Output::Line(const std::string& line) {
-    if (failed_) return;
-    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) failed_ = true;
+void Output::Write_Out() {
+    std::string& text = out_.Text();
+    size_t done = 0;
+    while (!failed_ && done < text.size()) {
+        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            error_ = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    out_.Clear();
+}
+
+void Output::Done() {
+    if (failed_) out_.Clear();
+    if (out_.Size() >= WRITE_AT) Write_Out();
 }
 
 void Output::Flush() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (std::fflush(out_) != 0) failed_ = true;
+    if (out_.Size() > 0) Write_Out();
+}
+
+std::string_view Output::Calendar(double t, char separator) {
+    const long long ms = std::llround(t * 1000.0);
+    long long day = ms / MS_PER_DAY;
+    long long in_day = ms % MS_PER_DAY;
+    if (in_day < 0) in_day += MS_PER_DAY, --day;
+    if (day != day_) {
+        // The date changes once a day: the calendar arithmetic runs that often.
+        const mTime m(static_cast<double>(day) * 86400.0);
+        std::snprintf(date_, sizeof date_, "%04d-%02d-%02d", m.get_year(), m.get_month(),
+                      m.get_day());
+        day_ = day;
+    }
+    char* clock = calendar_ + 10;
+    std::memcpy(calendar_, date_, 10);
+    const char text[13] = {separator,
+                           static_cast<char>('0' + in_day / 36000000),
+                           static_cast<char>('0' + in_day / 3600000 % 10),
+                           ':',
+                           static_cast<char>('0' + in_day / 600000 % 6),
+                           static_cast<char>('0' + in_day / 60000 % 10),
+                           ':',
+                           static_cast<char>('0' + in_day / 10000 % 6),
+                           static_cast<char>('0' + in_day / 1000 % 10),
+                           '.',
+                           static_cast<char>('0' + in_day / 100 % 10),
+                           static_cast<char>('0' + in_day / 10 % 10),
+                           static_cast<char>('0' + in_day % 10)};
+    std::memcpy(clock, text, sizeof text);
+    return std::string_view(calendar_, 23);
+}
+
+void Output::Time_Fields(double t) {
+    const Gps_Time time(t);
+    if (json_) {
+        out_.Key("week").Number(time.gps_week).Key("sow").Number(time.gps_second);
+        out_.Key("time").String(Calendar(t, 'T'));
+        return;
+    }
+    out_.Put(Calendar(t, ' '))
+        .Put(" GPS  week ")
+        .Integer(time.gps_week)
+        .Put("  sow ")
+        .Fixed(time.gps_second, 3);
+}
+
+// GPS satellites carry their PRN, GLONASS satellites their orbital slot + 37.
+void Output::Satellite(int number) {
+    const bool glonass = number > 37;
+    const int n = glonass ? number - 37 : number;
+    const char name[3] = {glonass ? 'R' : 'G', static_cast<char>('0' + n / 10 % 10),
+                          static_cast<char>('0' + n % 10)};
+    if (json_)
+        out_.Key("sat").String(std::string_view(name, 3));
+    else
+        out_.Put(std::string_view(name, 3));
 }
 
 void Output::Receiver(const char* model, const char* id, const char* firmware) {
     std::lock_guard<std::mutex> lock(mutex_);
-    buffer_.clear();
     if (json_) {
-        buffer_ =
-            json{{"type", "receiver"}, {"model", model}, {"id", id}, {"firmware", firmware}}.dump(
-                -1, ' ', false, json::error_handler_t::replace);
-        buffer_ += '\n';
+        out_.Open('{').Key("type").String("receiver").Key("model").String(model);
+        out_.Key("id").String(id).Key("firmware").String(firmware).Close('}').End_Line();
     } else {
-        Append(buffer_, "RECEIVER model \"%s\"  id \"%s\"  firmware \"%s\"\n", model, id, firmware);
+        out_.Put("RECEIVER model \"").Put(model).Put("\"  id \"").Put(id);
+        out_.Put("\"  firmware \"").Put(firmware).Put("\"\n");
     }
-    Line(buffer_);
+    Done();
 }
 
 void Output::Epoch(const EPO_DATA& epoch) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const Gps_Time time = epoch.ReadGPSTime();
-    const double t = time.secondsSinceGPS();
+    const double t = epoch.ReadGPSTime().secondsSinceGPS();
     const int count = std::max(0, epoch.ReadUint8Epo(EPO_SAT_COUNT));
-    buffer_.clear();
     if (json_) {
-        json sats = json::array();
+        out_.Open('{').Key("type").String("epoch");
+        Time_Fields(t);
+        out_.Key("sats").Open('[');
         for (int s = 0; s < count; ++s) {
-            const int number = epoch.ReadUint8Obs(OBS_SAT_NUMBER, s);
-            json sat{{"sat", Satellite_Name(number)}};
-            sat["el"] = epoch.Holds(OBS_ELEVATION, s) ? json(epoch.ReadDoubleObs(OBS_ELEVATION, s))
-                                                      : json(nullptr);
-            sat["az"] = epoch.Holds(OBS_AZIMUTH, s) ? json(epoch.ReadDoubleObs(OBS_AZIMUTH, s))
-                                                    : json(nullptr);
+            out_.Open('{');
+            Satellite(epoch.ReadUint8Obs(OBS_SAT_NUMBER, s));
+            auto value = [&](const char* key, int type, bool is_float) {
+                out_.Key(key);
+                if (!epoch.Holds(type, s))
+                    out_.Null();
+                else if (is_float)
+                    out_.Number(epoch.ReadFloatObs(type, s));
+                else
+                    out_.Number(epoch.ReadDoubleObs(type, s));
+            };
+            value("el", OBS_ELEVATION, false);
+            value("az", OBS_AZIMUTH, false);
             for (int k = 0; k < 3; ++k) {
-                const int q = epoch.ReadUint8Obs(OBS_QUALITY_CA + k, s);
-                if (q == 255 || q < 0) {
-                    sat[SIGNAL_NAMES[k]] = nullptr;
+                out_.Key(SIGNAL_NAMES[k]);
+                if (!Signal_Present(epoch, k, s)) {
+                    out_.Null();
                     continue;
                 }
-                json signal;
-                auto put = [&](const char* key, int type, bool is_float) {
-                    if (!epoch.Holds(type, s))
-                        signal[key] = nullptr;
-                    else if (is_float)
-                        signal[key] = epoch.ReadFloatObs(type, s);
-                    else
-                        signal[key] = epoch.ReadDoubleObs(type, s);
-                };
-                put("code", OBS_CODE_CA + k, false);
-                put("phase", OBS_PHASE_CA + k, false);
-                put("doppler", OBS_DOPPLER_CA + k, true);
-                put("snr", OBS_SNR_CA + k, true);
-                signal["lli"] = (q & 1) != 0;
-                sat[SIGNAL_NAMES[k]] = std::move(signal);
+                out_.Open('{');
+                value("code", OBS_CODE_CA + k, false);
+                value("phase", OBS_PHASE_CA + k, false);
+                value("doppler", OBS_DOPPLER_CA + k, true);
+                value("snr", OBS_SNR_CA + k, true);
+                out_.Key("lli").Bool((epoch.ReadUint8Obs(OBS_QUALITY_CA + k, s) & 1) != 0);
+                out_.Close('}');
             }
-            sats.push_back(std::move(sat));
+            out_.Close('}');
         }
-        buffer_ = json{{"type", "epoch"},
-                       {"week", time.gps_week},
-                       {"sow", time.gps_second},
-                       {"time", Calendar(t, 'T')},
-                       {"sats", std::move(sats)}}
-                      .dump();
-        buffer_ += '\n';
-    } else {
-        Append(buffer_, "EPOCH %s  week %u  sow %.3f  sats %d\n", Calendar(t).c_str(),
-               time.gps_week, time.gps_second, count);
-        for (int s = 0; s < count; ++s) {
-            Append(buffer_, "  %s", Satellite_Name(epoch.ReadUint8Obs(OBS_SAT_NUMBER, s)).c_str());
-            if (epoch.Holds(OBS_ELEVATION, s) && epoch.Holds(OBS_AZIMUTH, s))
-                Append(buffer_, " el %3.0f az %3.0f", epoch.ReadDoubleObs(OBS_ELEVATION, s),
-                       epoch.ReadDoubleObs(OBS_AZIMUTH, s));
-            else
-                buffer_ += " el   - az   -";
-            for (int k = 0; k < 3; ++k) {
-                const int q = epoch.ReadUint8Obs(OBS_QUALITY_CA + k, s);
-                if (q == 255 || q < 0) {
-                    Append(buffer_, " | %s -", SIGNAL_NAMES[k]);
-                    continue;
-                }
-                Append(buffer_, " | %s", SIGNAL_NAMES[k]);
-                // Values the epoch does not hold (their record was refused) show as "-".
-                auto value = [&](const char* key, int type, int decimals, bool is_float) {
-                    if (!epoch.Holds(type, s)) {
-                        Append(buffer_, " %s -", key);
-                        return;
-                    }
-                    const double v = is_float ? static_cast<double>(epoch.ReadFloatObs(type, s))
-                                              : epoch.ReadDoubleObs(type, s);
-                    buffer_ += ' ';
-                    buffer_ += key;
-                    buffer_ += ' ';
-                    Append_Fixed(buffer_, v, decimals);
-                };
-                value("C", OBS_CODE_CA + k, 3, false);
-                value("L", OBS_PHASE_CA + k, 3, false);
-                if (q & 1) buffer_ += " LLI";
-                value("D", OBS_DOPPLER_CA + k, 3, true);
-                value("S", OBS_SNR_CA + k, 0, true);
-            }
-            buffer_ += '\n';
-        }
+        out_.Close(']').Close('}').End_Line();
+        Done();
+        return;
     }
-    Line(buffer_);
+    out_.Put("EPOCH ");
+    Time_Fields(t);
+    out_.Put("  ").Integer(count).Put(count == 1 ? " satellite\n" : " satellites\n");
+    for (int s = 0; s < count; ++s) {
+        const size_t line = out_.Size();
+        out_.Put("  ");
+        Satellite(epoch.ReadUint8Obs(OBS_SAT_NUMBER, s));
+        // Values the epoch does not hold (their record was refused) show as "-".
+        auto value = [&](int type, int decimals, int width, bool is_float) {
+            if (!epoch.Holds(type, s)) {
+                out_.Put(' ').Aligned("-", width);
+                return;
+            }
+            const double v = is_float ? static_cast<double>(epoch.ReadFloatObs(type, s))
+                                      : epoch.ReadDoubleObs(type, s);
+            out_.Put(' ').Fixed(v, decimals, width);
+        };
+        out_.Put("  el");
+        value(OBS_ELEVATION, 0, 3, false);
+        out_.Put(" deg  az");
+        value(OBS_AZIMUTH, 0, 3, false);
+        out_.Put(" deg");
+        bool any = false;
+        for (int k = 0; k < 3; ++k) {
+            if (!Signal_Present(epoch, k, s)) continue;
+            if (any) {
+                out_.Put('\n');
+                out_.Pad_From(out_.Size(), SIGNAL_COLUMN);
+            } else {
+                out_.Pad_From(line, SIGNAL_COLUMN);
+            }
+            any = true;
+            out_.Put(SIGNAL_NAMES[k]).Put("  C");
+            value(OBS_CODE_CA + k, 3, CODE_WIDTH, false);
+            out_.Put(" m  L");
+            value(OBS_PHASE_CA + k, 3, PHASE_WIDTH, false);
+            out_.Put(" cyc  D");
+            value(OBS_DOPPLER_CA + k, 4, DOPPLER_WIDTH, true);
+            out_.Put(" Hz  S");
+            value(OBS_SNR_CA + k, 0, 2, true);
+            out_.Put(" dB-Hz");
+            if (epoch.ReadUint8Obs(OBS_QUALITY_CA + k, s) & 1) out_.Put("  LLI");
+        }
+        if (!any) out_.Put("  no signal");
+        out_.Put('\n');
+    }
+    Done();
 }
 
 void Output::Position_Record(const Position& p) {
@@ -169,171 +222,169 @@ void Output::Position_Record(const Position& p) {
     double x = 0, y = 0, z = 0, t = 0;
     p.Read_WGS(x, y, z);
     p.Read_Time(t);
-    const Gps_Time time(t);
-    buffer_.clear();
+    const char* solution = Position::Get_Solution_Name(p.Get_Solution());
     if (json_) {
-        buffer_ = json{{"type", "position"},
-                       {"week", time.gps_week},
-                       {"sow", time.gps_second},
-                       {"time", Calendar(t, 'T')},
-                       {"x", x},
-                       {"y", y},
-                       {"z", z},
-                       {"solution", Position::Get_Solution_Name(p.Get_Solution())}}
-                      .dump();
-        buffer_ += '\n';
+        out_.Open('{').Key("type").String("position");
+        Time_Fields(t);
+        out_.Key("x").Number(x).Key("y").Number(y).Key("z").Number(z);
+        out_.Key("solution").String(solution).Close('}').End_Line();
     } else {
-        Append(buffer_, "POSITION %s  week %u  sow %.3f  X %.3f  Y %.3f  Z %.3f  %s\n",
-               Calendar(t).c_str(), time.gps_week, time.gps_second, x, y, z,
-               Position::Get_Solution_Name(p.Get_Solution()));
+        out_.Put("POSITION ");
+        Time_Fields(t);
+        out_.Put("  X ").Fixed(x, 3).Put(" m  Y ").Fixed(y, 3).Put(" m  Z ").Fixed(z, 3);
+        out_.Put(" m  ").Put(solution).Put('\n');
     }
-    Line(buffer_);
+    Done();
 }
+
+namespace {
+
+// The text form of a receipt time: unknown (0) when the record came before the receiver's time.
+template <class Calendar_Of>
+void Receipt(Line_Buffer& out, int32_t receipt_time, Calendar_Of calendar) {
+    out.Put("  received ");
+    if (receipt_time == 0)
+        out.Put('-');
+    else
+        out.Put(calendar(static_cast<double>(receipt_time)));
+    out.Put('\n');
+}
+
+}  // namespace
 
 void Output::Almanac(const almanac& a) {
     std::lock_guard<std::mutex> lock(mutex_);
-    buffer_.clear();
-    const std::string sat = Satellite_Name(a.sat);
     if (json_) {
-        buffer_ = json{{"type", "almanac"}, {"sat", sat},         {"week", a.week},
-                       {"toa", a.toa},      {"health", a.health}, {"sqrt_a", a.sqrt_a},
-                       {"ecc", a.ecc},      {"inc", a.inc},       {"omega0", a.omega0},
-                       {"omega", a.omega},  {"m0", a.m0},         {"omega_dot", a.omega_dot},
-                       {"af0_ns", a.af0},   {"af1_ns_s", a.af1},  {"receipt", a.receipt_time}}
-                      .dump();
-        buffer_ += '\n';
+        out_.Open('{').Key("type").String("almanac");
+        Satellite(a.sat);
+        out_.Key("week").Number(a.week).Key("toa").Number(a.toa).Key("health").Number(a.health);
+        out_.Key("sqrt_a").Number(a.sqrt_a).Key("ecc").Number(a.ecc).Key("inc").Number(a.inc);
+        out_.Key("omega0").Number(a.omega0).Key("omega").Number(a.omega).Key("m0").Number(a.m0);
+        out_.Key("omega_dot").Number(a.omega_dot).Key("af0_ns").Number(a.af0);
+        out_.Key("af1_ns_s").Number(a.af1).Key("receipt").Number(a.receipt_time);
+        out_.Close('}').End_Line();
     } else {
-        Append(buffer_,
-               "ALMANAC %s  week %d  toa %d  health %u  sqrtA %.4f  e %.6f  i %.6f  Omega0 %.6f  "
-               "omega %.6f  M0 %.6f  Omegadot %.4e  af0 %.1f ns  af1 %.4f ns/s  received %s\n",
-               sat.c_str(), a.week, a.toa, a.health, a.sqrt_a, a.ecc, a.inc, a.omega0, a.omega,
-               a.m0, a.omega_dot, a.af0, a.af1, Calendar(a.receipt_time).c_str());
+        out_.Put("ALMANAC ");
+        Satellite(a.sat);
+        out_.Put("  week ").Integer(a.week).Put("  toa ").Integer(a.toa).Put(" s  health ");
+        out_.Integer(a.health).Put("  sqrtA ").Fixed(a.sqrt_a, 4).Put(" m^1/2  e ");
+        out_.Fixed(a.ecc, 6).Put("  i ").Fixed(a.inc, 6).Put(" rad  Omega0 ").Fixed(a.omega0, 6);
+        out_.Put(" rad  omega ").Fixed(a.omega, 6).Put(" rad  M0 ").Fixed(a.m0, 6);
+        out_.Put(" rad  Omegadot ").Sci(a.omega_dot, 4).Put(" rad/s  af0 ").Fixed(a.af0, 1);
+        out_.Put(" ns  af1 ").Fixed(a.af1, 4).Put(" ns/s");
+        Receipt(out_, a.receipt_time, [this](double t) { return Calendar(t, ' '); });
     }
-    Line(buffer_);
+    Done();
 }
 
 void Output::Ephemeris(const KeplerData& e) {
     std::lock_guard<std::mutex> lock(mutex_);
-    buffer_.clear();
-    const std::string sat = Satellite_Name(e.sat);
     if (json_) {
-        buffer_ = json{{"type", "ephemeris"}, {"sat", sat},
-                       {"week", e.week},      {"toe", e.toe},
-                       {"toc", e.toc},        {"iode", e.iode},
-                       {"iodc", e.iodc},      {"health", e.health},
-                       {"ura", e.ura},        {"a", e.a},
-                       {"ecc", e.ecc},        {"i0", e.i0},
-                       {"omega0", e.omega0},  {"omega", e.omega},
-                       {"m0", e.m0},          {"omega_dot", e.omega_dot},
-                       {"idot", e.idot},      {"delta_n", e.delta_n},
-                       {"crs", e.crs},        {"crc", e.crc},
-                       {"cus", e.cus},        {"cuc", e.cuc},
-                       {"cis", e.cis},        {"cic", e.cic},
-                       {"af0", e.af0},        {"af1", e.af1},
-                       {"af2", e.af2},        {"tgd", e.tgd},
-                       {"tow", e.tow}}
-                      .dump();
-        buffer_ += '\n';
+        out_.Open('{').Key("type").String("ephemeris");
+        Satellite(e.sat);
+        out_.Key("week").Number(e.week).Key("toe").Number(e.toe).Key("toc").Number(e.toc);
+        out_.Key("iode").Number(e.iode).Key("iodc").Number(e.iodc).Key("health").Number(e.health);
+        out_.Key("ura").Number(e.ura).Key("a").Number(e.a).Key("ecc").Number(e.ecc);
+        out_.Key("i0").Number(e.i0).Key("omega0").Number(e.omega0).Key("omega").Number(e.omega);
+        out_.Key("m0").Number(e.m0).Key("omega_dot").Number(e.omega_dot);
+        out_.Key("idot").Number(e.idot).Key("delta_n").Number(e.delta_n);
+        out_.Key("crs").Number(e.crs).Key("crc").Number(e.crc).Key("cus").Number(e.cus);
+        out_.Key("cuc").Number(e.cuc).Key("cis").Number(e.cis).Key("cic").Number(e.cic);
+        out_.Key("af0").Number(e.af0).Key("af1").Number(e.af1).Key("af2").Number(e.af2);
+        out_.Key("tgd").Number(e.tgd).Key("tow").Number(e.tow).Close('}').End_Line();
     } else {
-        Append(buffer_,
-               "EPHEMERIS %s  week %d  toe %.0f  toc %.0f  IODE %d  IODC %d  health %d  "
-               "A %.3f  e %.9f  i0 %.9f  Omega0 %.9f  omega %.9f  M0 %.9f  af0 %.4e  af1 %.4e\n",
-               sat.c_str(), e.week, e.toe, e.toc, e.iode, e.iodc, e.health, e.a, e.ecc, e.i0,
-               e.omega0, e.omega, e.m0, e.af0, e.af1);
+        out_.Put("EPHEMERIS ");
+        Satellite(e.sat);
+        out_.Put("  week ").Integer(e.week).Put("  toe ").Fixed(e.toe, 0).Put(" s  toc ");
+        out_.Fixed(e.toc, 0).Put(" s  IODE ").Integer(e.iode).Put("  IODC ").Integer(e.iodc);
+        out_.Put("  health ").Integer(e.health).Put("  A ").Fixed(e.a, 3).Put(" m  e ");
+        out_.Fixed(e.ecc, 9).Put("  i0 ").Fixed(e.i0, 9).Put(" rad  Omega0 ").Fixed(e.omega0, 9);
+        out_.Put(" rad  omega ").Fixed(e.omega, 9).Put(" rad  M0 ").Fixed(e.m0, 9);
+        out_.Put(" rad  af0 ").Sci(e.af0, 4).Put(" s  af1 ").Sci(e.af1, 4).Put(" s/s\n");
     }
-    Line(buffer_);
+    Done();
 }
 
 void Output::Glonass_Ephemeris(const GlonassEph& e) {
     std::lock_guard<std::mutex> lock(mutex_);
-    buffer_.clear();
-    char sat[16];
-    std::snprintf(sat, sizeof sat, "R%02u", e.slot);
-    const Gps_Time ref(static_cast<double>(e.ref_time));
     if (json_) {
-        buffer_ = json{{"type", "glonass_ephemeris"},
-                       {"sat", sat},
-                       {"channel", e.freq_channel},
-                       {"week", e.week},
-                       {"ref_time", e.ref_time},
-                       {"tb_gps", e.tb_gps},
-                       {"x", e.x},
-                       {"y", e.y},
-                       {"z", e.z},
-                       {"vx", e.vx},
-                       {"vy", e.vy},
-                       {"vz", e.vz},
-                       {"ax", e.ax},
-                       {"ay", e.ay},
-                       {"az", e.az},
-                       {"tau_n", e.tau_n},
-                       {"gamma_n", e.gamma_n},
-                       {"tau_c", e.tau_c},
-                       {"health", e.health},
-                       {"age", e.age},
-                       {"leap_seconds", e.leap_seconds},
-                       {"receipt", e.receipt_time}}
-                      .dump();
-        buffer_ += '\n';
+        out_.Open('{').Key("type").String("glonass_ephemeris");
+        Satellite(e.slot + 37);
+        out_.Key("channel").Number(e.freq_channel).Key("week").Number(e.week);
+        out_.Key("ref_time").Number(e.ref_time).Key("tb_gps").Number(e.tb_gps);
+        out_.Key("x").Number(e.x).Key("y").Number(e.y).Key("z").Number(e.z);
+        out_.Key("vx").Number(e.vx).Key("vy").Number(e.vy).Key("vz").Number(e.vz);
+        out_.Key("ax").Number(e.ax).Key("ay").Number(e.ay).Key("az").Number(e.az);
+        out_.Key("tau_n").Number(e.tau_n).Key("gamma_n").Number(e.gamma_n);
+        out_.Key("tau_c").Number(e.tau_c).Key("health").Number(e.health).Key("age").Number(e.age);
+        out_.Key("leap_seconds").Number(e.leap_seconds).Key("receipt").Number(e.receipt_time);
+        out_.Close('}').End_Line();
     } else {
-        Append(buffer_,
-               "GLONASS-EPHEMERIS %s  channel %d  reference %s (week %u sow %.0f)  "
-               "X %.3f  Y %.3f  Z %.3f m  VX %.4f  VY %.4f  VZ %.4f m/s  tau_n %.4e  health %u\n",
-               sat, e.freq_channel, Calendar(e.ref_time).c_str(), ref.gps_week, ref.gps_second, e.x,
-               e.y, e.z, e.vx, e.vy, e.vz, static_cast<double>(e.tau_n), e.health);
+        const Gps_Time ref(static_cast<double>(e.ref_time));
+        out_.Put("GLONASS-EPHEMERIS ");
+        Satellite(e.slot + 37);
+        out_.Put("  channel ").Integer(e.freq_channel).Put("  reference ");
+        out_.Put(Calendar(e.ref_time, ' '))
+            .Put(" GPS (week ")
+            .Integer(ref.gps_week)
+            .Put(" sow ")
+            .Fixed(ref.gps_second, 0);
+        out_.Put(")  X ").Fixed(e.x, 3).Put(" m  Y ").Fixed(e.y, 3).Put(" m  Z ").Fixed(e.z, 3);
+        out_.Put(" m  VX ").Fixed(e.vx, 4).Put(" m/s  VY ").Fixed(e.vy, 4).Put(" m/s  VZ ");
+        out_.Fixed(e.vz, 4).Put(" m/s  tau_n ").Sci(e.tau_n, 4).Put(" s  health ");
+        out_.Integer(e.health).Put('\n');
     }
-    Line(buffer_);
+    Done();
 }
 
 void Output::Utc(const UTCT& u) {
     std::lock_guard<std::mutex> lock(mutex_);
-    buffer_.clear();
     if (json_) {
-        buffer_ = json{{"type", "utc"},      {"a0", u.a0},
-                       {"a1", u.a1},         {"tot", u.tot},
-                       {"wnt", u.wnt},       {"dt_ls", u.dt_ls},
-                       {"wn_lsf", u.wn_lsf}, {"dn", u.dn},
-                       {"dt_lsf", u.dt_lsf}, {"receipt", u.receipt_time}}
-                      .dump();
-        buffer_ += '\n';
+        out_.Open('{').Key("type").String("utc").Key("a0").Number(u.a0).Key("a1").Number(u.a1);
+        out_.Key("tot").Number(u.tot).Key("wnt").Number(u.wnt).Key("dt_ls").Number(u.dt_ls);
+        out_.Key("wn_lsf").Number(u.wn_lsf).Key("dn").Number(u.dn);
+        out_.Key("dt_lsf").Number(u.dt_lsf).Key("receipt").Number(u.receipt_time);
+        out_.Close('}').End_Line();
     } else {
-        Append(buffer_,
-               "UTC  GPS-UTC %d s  A0 %.4e  A1 %.4e  tot %.0f  WNt %d  next %d s at week %d day %d"
-               "  received %s\n",
-               u.dt_ls, u.a0, u.a1, u.tot, u.wnt, u.dt_lsf, u.wn_lsf, u.dn,
-               Calendar(u.receipt_time).c_str());
+        out_.Put("UTC  GPS-UTC ").Integer(u.dt_ls).Put(" s  A0 ").Sci(u.a0, 4).Put(" s  A1 ");
+        out_.Sci(u.a1, 4).Put(" s/s  tot ").Fixed(u.tot, 0).Put(" s  WNt ").Integer(u.wnt);
+        out_.Put("  next ").Integer(u.dt_lsf).Put(" s at week ").Integer(u.wn_lsf);
+        out_.Put(" day ").Integer(u.dn);
+        Receipt(out_, u.receipt_time, [this](double t) { return Calendar(t, ' '); });
     }
-    Line(buffer_);
+    Done();
 }
 
 void Output::Iono(const IONOT& i) {
     std::lock_guard<std::mutex> lock(mutex_);
-    buffer_.clear();
     if (json_) {
-        buffer_ = json{{"type", "iono"},
-                       {"alpha", {i.alpha[0], i.alpha[1], i.alpha[2], i.alpha[3]}},
-                       {"beta", {i.beta[0], i.beta[1], i.beta[2], i.beta[3]}},
-                       {"receipt", i.receipt_time}}
-                      .dump();
-        buffer_ += '\n';
+        out_.Open('{').Key("type").String("iono").Key("alpha").Open('[');
+        for (double a : i.alpha) out_.Number(a);
+        out_.Close(']').Key("beta").Open('[');
+        for (double b : i.beta) out_.Number(b);
+        out_.Close(']').Key("receipt").Number(i.receipt_time).Close('}').End_Line();
     } else {
-        Append(buffer_, "IONO  alpha %.4e %.4e %.4e %.4e  beta %.4e %.4e %.4e %.4e  received %s\n",
-               i.alpha[0], i.alpha[1], i.alpha[2], i.alpha[3], i.beta[0], i.beta[1], i.beta[2],
-               i.beta[3], Calendar(i.receipt_time).c_str());
+        // Klobuchar coefficients: alpha in s, s/sc, s/sc^2, s/sc^3; beta in s, s/sc, ...
+        out_.Put("IONO  alpha");
+        for (double a : i.alpha) out_.Put(' ').Sci(a, 4);
+        out_.Put("  beta");
+        for (double b : i.beta) out_.Put(' ').Sci(b, 4);
+        Receipt(out_, i.receipt_time, [this](double t) { return Calendar(t, ' '); });
     }
-    Line(buffer_);
+    Done();
 }
 
 void Output::Event(const Event_Data& e) {
     std::lock_guard<std::mutex> lock(mutex_);
-    buffer_.clear();
-    const std::string text(e.text, strnlen(e.text, sizeof e.text));
+    const std::string_view text(e.text, strnlen(e.text, sizeof e.text));
     if (json_) {
-        buffer_ = json{{"type", "event"}, {"kind", e.kind}, {"text", text}}.dump(
-            -1, ' ', false, json::error_handler_t::replace);
-        buffer_ += '\n';
+        out_.Open('{').Key("type").String("event").Key("kind").Number(e.kind);
+        out_.Key("text").String(text).Close('}').End_Line();
     } else {
-        Append(buffer_, "EVENT kind %d  \"%s\"\n", e.kind, text.c_str());
+        out_.Put("EVENT kind ").Integer(e.kind).Put("  \"");
+        // Control characters would move a terminal's cursor: shown as '?'.
+        for (char c : text) out_.Put(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
+        out_.Put("\"\n");
     }
-    Line(buffer_);
+    Done();
 }

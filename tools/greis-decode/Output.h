@@ -3,19 +3,21 @@
 // back at once.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "DECODE/Position.h"
+#include "Line_Buffer.h"
 #include "kernel/EPO_DATA.h"
 #include "kernel/Records.h"
 #include "kernel/Servers.h"
 
 class Output {
   public:
-    Output(FILE* out, bool json) : out_(out), json_(json) {}
+    // Lines go to the descriptor fd (standard output), JSON Lines when json is set.
+    Output(int fd, bool json) : fd_(fd), json_(json) {}
 
     // Decode and count only (checking a recording, or measuring what formatting costs).
     void Set_Silent(bool silent) { silent_ = silent; }
@@ -31,19 +33,35 @@ class Output {
     void Iono(const IONOT& i);
     void Event(const Event_Data& e);
 
-    // A write to standard output failed (for example the reader of a pipe went away).
-    bool Failed() const { return failed_; }
+    // Writes what the lines so far hold: after each chunk of input, so that a live receiver's
+    // epochs appear as they come and a recording's go out in large writes.
     void Flush();
+    // A write to standard output failed; Reader_Gone when the reader of a pipe went away (an
+    // ordinary end for a filter), otherwise Error is the errno of the failure.
+    bool Failed() const { return failed_; }
+    bool Reader_Gone() const { return error_ == EPIPE; }
+    int Error() const { return error_; }
 
   private:
-    void Line(const std::string& line);
+    // Ends a record: writes when the lines have grown large.
+    void Done();
+    void Write_Out();
+    // "2025-06-01 12:00:00.000" (or with 'T') of seconds since the start of GPS time.
+    std::string_view Calendar(double t, char separator);
+    // Calendar and GPS week and second, as the start of a text line or as JSON members.
+    void Time_Fields(double t);
+    void Satellite(int number);
 
-    FILE* out_;
+    int fd_;
     bool json_;
     bool silent_ = false;
     bool failed_ = false;
+    int error_ = 0;
     std::mutex mutex_;  // records arrive on the source's thread, the identity on the main one
-    std::string buffer_;
+    Line_Buffer out_;
+    long long day_ = -1;  // the day whose date is in date_
+    char date_[16] = {};
+    char calendar_[24] = {};
 };
 
 // Counts of what the clients took from the decoder and gave back.

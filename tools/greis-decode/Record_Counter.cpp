@@ -29,6 +29,7 @@ bool Record_Counter::Send(Byte_Server& server, CL_Mesg code) {
     Scan(chunk_.data(), got);
     Feed(chunk_.data(), got);
     Work();
+    if (after_chunk_) after_chunk_();
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ class Record_Counter : public Byte_Client, public Byte_Server {
     // Records seen, by identifier (every framed record, whether the decoder knows it or not).
     std::map<std::string, uint64_t> Counts() const;
     uint64_t Bytes() const { return bytes_; }
+    // Called once the decoder has worked a chunk of input (the output writes its lines then).
+    void Set_After_Chunk(std::function<void()> after) { after_chunk_ = std::move(after); }
 
   private:
     void Scan(const unsigned char* data, size_t n);
@@ -35,4 +38,5 @@ class Record_Counter : public Byte_Client, public Byte_Server {
     uint32_t skip_ = 0;
     uint64_t bytes_ = 0;
     std::vector<unsigned char> chunk_;
+    std::function<void()> after_chunk_;
 };

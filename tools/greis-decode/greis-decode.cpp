@@ -46,7 +46,20 @@ const char* DESCRIPTION =
     "device (/dev/...). A live receiver is started, asked for its identity and switched on at\n"
     "--interval; Ctrl-C switches its output off again and ends cleanly.\n"
     "\n"
-    "Exit status: 0 success, 1 input error, 2 usage error.\n";
+    "Text lines give times as GPS time (calendar and GPS week/second), satellites as G05 (GPS\n"
+    "PRN) or R12 (GLONASS slot), and values with their units at the resolution of their\n"
+    "records: code C in m, carrier phase L in cycles, Doppler D in Hz, signal-to-noise S in\n"
+    "dB-Hz; LLI marks a loss of lock. --json writes one JSON object per line instead.\n"
+    "\n"
+    "Examples:\n"
+    "  greis-decode recording.jps                  decode a recording\n"
+    "  greis-decode --json - < recording.jps       JSON Lines from standard input\n"
+    "  greis-decode -i 0.5 127.0.0.1:8002          a receiver on TCP, epochs every 0.5 s\n"
+    "  greis-decode --speed 115200 /dev/ttyUSB0    a receiver on a serial port\n"
+    "  greis-decode --reference-time 2015-07-23 old.jps   a recording from 2015\n"
+    "\n"
+    "Exit status: 0 success (also after Ctrl-C, or when the reader of standard output goes\n"
+    "away), 1 input or output error, 2 usage error.\n";
 
 enum class Input_Kind { File, Stdin, Tcp, Serial };
 
@@ -63,6 +76,49 @@ Input_Kind Kind_Of(const std::string& input) {
     return Input_Kind::File;
 }
 
+// Readable names of the reports that mean a record (or an epoch) was refused, and of those that
+// mean a value was cleared, by message number.
+struct Reason {
+    int message;
+    const char* name;
+};
+const Reason REFUSALS[] = {
+    {164, "GLONASS slot out of range"},
+    {166, "GLONASS frequency channel out of range"},
+    {239, "navigation data before the receiver time"},
+    {470, "almanac satellite number invalid"},
+    {471, "almanac week invalid"},
+    {2004, "record size does not fit"},
+    {2005, "invalid length digit"},
+    {2006, "checksum error"},
+    {2007, "could not decode"},
+    {2008, "epoch incomplete"},
+    {2009, "satellite numbers do not cover the index"},
+    {2010, "no receiver time yet"},
+    {2011, "no position solution"},
+    {2012, "time of day beyond one day"},
+    {2013, "GLONASS ephemeris unhealthy (bit 1)"},
+    {2014, "GLONASS ephemeris unhealthy (bit 2)"},
+    {2015, "GLONASS ephemeris flagged unusable"},
+    {2018, "invalid year"},
+    {2019, "invalid month"},
+    {2020, "invalid day"},
+    {2021, "invalid week"},
+    {2188, "data sets do not match the satellite index"},
+};
+const Reason CLEARED[] = {
+    {1309, "impossible code"},
+    {1310, "impossible phase"},
+    {1311, "impossible Doppler"},
+};
+
+template <size_t N>
+const char* Reason_Name(const Reason (&table)[N], int message) {
+    for (const Reason& r : table)
+        if (r.message == message) return r.name;
+    return nullptr;
+}
+
 // Counts reports by message number (literal formats by their text) and prints the ones at or
 // above the asked status.
 class Report_Tally {
@@ -70,7 +126,8 @@ class Report_Tally {
     struct Entry {
         uint64_t count = 0;
         int status = 0;
-        std::string format;
+        int message = -1;
+        std::string text;  // of the first report
     };
     explicit Report_Tally(int min_status)
         : print_(kernel::Stderr_Report_Sink(min_status)), min_(min_status) {}
@@ -81,7 +138,8 @@ class Report_Tally {
             Entry& e = entries_[r.message >= 0 ? std::to_string(r.message) : r.format];
             ++e.count;
             e.status = std::max(e.status, r.status);
-            if (e.format.empty()) e.format = r.format;
+            e.message = r.message;
+            if (e.text.empty()) e.text = r.text;
         }
         if (r.status >= min_ && progress_line_) progress_line_();
         if (print_) print_(r);
@@ -130,6 +188,35 @@ std::string Date_Of(double t) {
     return text;
 }
 
+// The reports of the run: refused records by reason, cleared values, and the others (status
+// and the first report's text).
+void Print_Reports(const std::map<std::string, Report_Tally::Entry>& entries) {
+    auto section = [&](const char* title, auto&& name_of) {
+        bool any = false;
+        for (const auto& [key, e] : entries) {
+            const char* name = name_of(e);
+            if (!name) continue;
+            if (!any) std::fprintf(stderr, "  %s:\n", title);
+            any = true;
+            std::fprintf(stderr, "    %10llu  %s (message %d)\n",
+                         static_cast<unsigned long long>(e.count), name, e.message);
+        }
+        if (!any) std::fprintf(stderr, "  %s: none\n", title);
+    };
+    section("refused records by reason",
+            [](const Report_Tally::Entry& e) { return Reason_Name(REFUSALS, e.message); });
+    section("values cleared",
+            [](const Report_Tally::Entry& e) { return Reason_Name(CLEARED, e.message); });
+    bool any = false;
+    for (const auto& [key, e] : entries) {
+        if (Reason_Name(REFUSALS, e.message) || Reason_Name(CLEARED, e.message)) continue;
+        if (!any) std::fprintf(stderr, "  other reports (status, count, first text):\n");
+        any = true;
+        std::fprintf(stderr, "    status %d %10llu  %s\n", e.status,
+                     static_cast<unsigned long long>(e.count), e.text.c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,7 +251,14 @@ int main(int argc, char** argv) {
     bool no_output = false;
     app.add_flag("--no-output", no_output, "Decode and count only; write no records");
     app.add_flag("--no-summary", no_summary, "Print no summary at the end");
-    app.add_flag("--no-progress", no_progress, "Print no progress line");
+    bool progress_forced = false;
+    auto* progress_option = app.add_flag(
+        "--progress", progress_forced,
+        "Show the progress line of a recording even when it is short or stderr is no terminal");
+    app.add_flag("--no-progress", no_progress,
+                 "Show no progress line (default: shown for recordings of 16 MB or more when "
+                 "stderr is a terminal)")
+        ->excludes(progress_option);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -199,9 +293,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, On_Signal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    static char stdout_buffer[1 << 20];
-    std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
-    Output output(stdout, json);
+    Output output(STDOUT_FILENO, json);
     output.Set_Silent(no_output);
 
     JAVAD_Base* decoder = compact ? static_cast<JAVAD_Base*>(JAVAD_9600::Construct())
@@ -223,6 +315,7 @@ int main(int argc, char** argv) {
 
     Record_Counter counter;
     counter.Switch(decoder);
+    counter.Set_After_Chunk([&output] { output.Flush(); });
     Discard_Writer discard;
 
     const Input_Kind kind = Kind_Of(input);
@@ -243,8 +336,10 @@ int main(int argc, char** argv) {
         struct stat st {};
         ::stat(input.c_str(), &st);
         const double total = static_cast<double>(st.st_size);
-        const bool progress = !no_progress && isatty(STDERR_FILENO) && total >= 16e6;
-        auto last = std::chrono::steady_clock::now();
+        const bool progress =
+            progress_forced || (!no_progress && isatty(STDERR_FILENO) && total >= 16e6);
+        // The first line right after the first chunk, then four a second.
+        auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
         bool shown = false;
         if (progress) {
             tally->progress_line_ = [&shown] {
@@ -254,12 +349,13 @@ int main(int argc, char** argv) {
         }
         while (!g_stop && !output.Failed() && !epochs_done() && file.Pump_Chunk()) {
             if (progress &&
-                std::chrono::steady_clock::now() - last > std::chrono::milliseconds(250)) {
+                std::chrono::steady_clock::now() - last >= std::chrono::milliseconds(250)) {
                 last = std::chrono::steady_clock::now();
                 const double done = static_cast<double>(file.Bytes_Read());
                 std::fprintf(stderr, "\r\033[K%.1f of %.1f MB (%.0f%%), %llu epochs", done / 1e6,
-                             total / 1e6, 100.0 * done / total,
+                             total / 1e6, total > 0 ? 100.0 * done / total : 100.0,
                              static_cast<unsigned long long>(obs.counts.taken));
+                std::fflush(stderr);
                 shown = true;
             }
         }
@@ -329,11 +425,8 @@ int main(int argc, char** argv) {
                          known ? "" : "?", static_cast<unsigned long long>(n));
         }
         std::fprintf(stderr, "\n    (? = not decoded by this decoder, skipped)\n");
-        std::fprintf(stderr, "  reports by message:\n");
-        for (const auto& [key, e] : tally->Entries())
-            std::fprintf(stderr, "    %-6s status %d  x%-8llu %s\n",
-                         key.size() <= 5 ? key.c_str() : "-", e.status,
-                         static_cast<unsigned long long>(e.count), e.format.c_str());
+        Print_Reports(tally->Entries());
+        // Refused epochs went back to the decoder's pool when it refused them.
         std::fprintf(stderr, "  epochs delivered %llu, given back %llu\n",
                      static_cast<unsigned long long>(obs.counts.taken),
                      static_cast<unsigned long long>(obs.counts.given_back));
@@ -359,9 +452,12 @@ int main(int argc, char** argv) {
     }
     static_cast<String_Byte_Server*>(decoder)->Switch(&discard);
     delete decoder;
-    if (output.Failed() && status == 0) {
-        // The reader of standard output went away: an ordinary end for a filter.
-        return 0;
+    // The reader of standard output going away is an ordinary end for a filter; any other
+    // failure to write is not.
+    if (output.Failed() && !output.Reader_Gone()) {
+        std::fprintf(stderr, "greis-decode: cannot write standard output: %s\n",
+                     std::strerror(output.Error()));
+        return 1;
     }
     return status;
 }
