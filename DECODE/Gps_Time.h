@@ -19,16 +19,15 @@ class Gps_Time {
     explicit Gps_Time(double t) {
         gps_second = std::fmod(t, SECONDS_PER_WEEK);
         // The +0.5 makes the week exact when the product lands a hair below a whole number.
-        gps_week = static_cast<uint16_t>(
-            static_cast<long long>(std::floor((t - gps_second) * WEEKS_PER_SECOND + 0.5)));
+        gps_week = Low_16_Bits(std::floor((t - gps_second) * WEEKS_PER_SECOND + 0.5));
     }
 
     double secondsSinceGPS() const { return gps_week * SECONDS_PER_WEEK + gps_second; }
 
     void Norm() {
-        const long long k = static_cast<long long>(std::floor(gps_second * WEEKS_PER_SECOND));
-        gps_week = static_cast<uint16_t>(gps_week + k);
-        gps_second -= static_cast<double>(k) * SECONDS_PER_WEEK;
+        const double k = std::floor(gps_second * WEEKS_PER_SECOND);
+        gps_week = static_cast<uint16_t>(gps_week + Low_16_Bits(k));
+        gps_second -= k * SECONDS_PER_WEEK;
     }
 
     Gps_Time& operator+=(double s) {
@@ -62,4 +61,13 @@ class Gps_Time {
     int operator>=(const Gps_Time& b) const { return (*this - b) >= 0.0; }
     int operator==(const Gps_Time& b) const { return (*this - b) == 0.0; }
     int operator!=(const Gps_Time& b) const { return (*this - b) != 0.0; }
+
+  private:
+    // The week counter keeps the low 16 bits of a whole number of weeks. A value that is not a
+    // number leaves the week alone instead of being converted, which would be undefined.
+    static uint16_t Low_16_Bits(double weeks) {
+        if (!std::isfinite(weeks)) return 0;
+        if (std::fabs(weeks) >= 0x1p53) weeks = std::fmod(weeks, 65536.0);
+        return static_cast<uint16_t>(static_cast<long long>(weeks));
+    }
 };

@@ -32,45 +32,45 @@ bool Decoder::Send_Obs(EPO_DATA*& epoch) {
     int count = epoch->ReadUint8Epo(EPO_SAT_COUNT);
     if (count > EPO_DATA::MAX_SATS) count = EPO_DATA::MAX_SATS;
 
+    // Where the report of a cleared value goes, and what else the clearing touches.
     struct Check {
-        int type_base;
-        bool is_float;
-        bool clears_quality;
         int status;
         int line;
         int message;
-        bool (*impossible)(double);
+        bool is_float;
+        bool clears_quality;
     };
-    static constexpr Check checks[] = {
-        {OBS_CODE_CA, false, true, 3, LINE_CODE_CLEARED, 1309,
-         [](double v) { return std::fabs(v) > MAX_CODE_OR_PHASE || !(v >= 0.0); }},
-        {OBS_PHASE_CA, false, true, 3, LINE_PHASE_CLEARED, 1310,
-         [](double v) { return std::fabs(v) > MAX_CODE_OR_PHASE; }},
-        {OBS_DOPPLER_CA, true, false, 2, LINE_DOPPLER_CLEARED, 1311,
-         [](double v) { return std::fabs(v) > MAX_DOPPLER; }},
+    // What is_ava_obs would answer for each type, found once for the nine questions below.
+    const uint64_t held_types = epoch->Held_Types();
+    // The predicate is a template parameter so that the loop over the satellites stays inline.
+    const auto clear_impossible = [&](int type, int quality_type, const Check& check,
+                                      auto impossible) {
+        if (!(held_types & (uint64_t{1} << type))) return;
+        for (int sat = 0; sat < count; ++sat) {
+            // A satellite without this observable has no value to judge.
+            if (!epoch->Holds(type, sat)) continue;
+            const double value =
+                check.is_float ? epoch->ReadFloatObs(type, sat) : epoch->ReadDoubleObs(type, sat);
+            if (!impossible(value)) continue;
+            Error().Set(SOURCE, check.line);
+            Error().Print_Out(check.status, ERROR_IMPOSSIBLE_VALUE, CST(check.message),
+                              epoch->ReadUint8Obs(OBS_SAT_NUMBER, sat), sat);
+            if (check.is_float)
+                epoch->StoreFloatObs(type, 0.0f, sat);
+            else
+                epoch->StoreDoubleObs(type, 0.0, sat);
+            if (check.clears_quality) epoch->StoreUint8Obs(quality_type, UNUSABLE, sat);
+        }
     };
-
     for (int f = 0; f < 3; ++f) {
         const int quality_type = OBS_QUALITY_CA + f;
-        for (const Check& check : checks) {
-            const int type = check.type_base + f;
-            if (!epoch->is_ava_obs(type, OBS_END_OF_LIST)) continue;
-            for (int sat = 0; sat < count; ++sat) {
-                // A satellite without this observable has no value to judge.
-                if (!epoch->Holds(type, sat)) continue;
-                const double value = check.is_float ? epoch->ReadFloatObs(type, sat)
-                                                    : epoch->ReadDoubleObs(type, sat);
-                if (!check.impossible(value)) continue;
-                Error().Set(SOURCE, check.line);
-                Error().Print_Out(check.status, ERROR_IMPOSSIBLE_VALUE, CST(check.message),
-                                  epoch->ReadUint8Obs(OBS_SAT_NUMBER, sat), sat);
-                if (check.is_float)
-                    epoch->StoreFloatObs(type, 0.0f, sat);
-                else
-                    epoch->StoreDoubleObs(type, 0.0, sat);
-                if (check.clears_quality) epoch->StoreUint8Obs(quality_type, UNUSABLE, sat);
-            }
-        }
+        clear_impossible(OBS_CODE_CA + f, quality_type, {3, LINE_CODE_CLEARED, 1309, false, true},
+                         [](double v) { return std::fabs(v) > MAX_CODE_OR_PHASE || !(v >= 0.0); });
+        clear_impossible(OBS_PHASE_CA + f, quality_type, {3, LINE_PHASE_CLEARED, 1310, false, true},
+                         [](double v) { return std::fabs(v) > MAX_CODE_OR_PHASE; });
+        clear_impossible(OBS_DOPPLER_CA + f, quality_type,
+                         {2, LINE_DOPPLER_CLEARED, 1311, true, false},
+                         [](double v) { return std::fabs(v) > MAX_DOPPLER; });
     }
     return Obs_Server::Send_Obs(epoch);
 }

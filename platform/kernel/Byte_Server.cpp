@@ -109,13 +109,14 @@ bool Byte_Server::Work() {
     // after this many idle data calls the pump waits for the next Work.
     constexpr int max_idle_calls = 64;
     int idle_calls = 0;
+    // Only the client's calls are virtual here: the loop reads the server's own state.
     for (;;) {
-        if (Paused()) break;
+        if (Held()) break;
         if (!request_pending_) {
             client_->Send(*this, CL_DEMAND);
             if (!client_ || !request_pending_) break;
         }
-        if (Available() < requested_) break;
+        if (Readable() < requested_) break;
         request_pending_ = false;
         const uint64_t before = consumed_;
         if (!client_->Send(*this, CL_DATA)) ok = false;

@@ -7,6 +7,7 @@
 // a client receives does not depend on how the bytes were chunked on their way in.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -57,7 +58,7 @@ class Byte_Server : public virtual Client_Server {
     // Consumes readable bytes up to and including the first b; true when b was consumed.
     virtual bool Sync_Byte(unsigned char b);
     // Number of bytes that can be read now.
-    virtual size_t Available() const { return buffer_.size() - head_; }
+    virtual size_t Available() const { return Readable(); }
 
     // Runs the protocol with the client as far as the readable bytes allow.
     // Returns false when there is no client or the client failed a data call.
@@ -75,12 +76,15 @@ class Byte_Server : public virtual Client_Server {
     void Clear_Buffer();
     // Serialises feeding and pumping with connect and switch calls from other threads.
     std::recursive_mutex& Pump_Mutex() const { return pump_mutex_; }
-    // A source that answers true holds its client back: Work stops before the next demand, so
-    // a client can pause its source from inside Send without seeing another byte.
-    virtual bool Paused() const { return false; }
+    // A held source keeps its client back: Work stops before the next demand, so a client can
+    // pause its source from inside Send without seeing another byte. Safe from any thread.
+    void Hold(bool on) { held_.store(on); }
+    bool Held() const { return held_.load(); }
 
   private:
     void Compact();
+    // What the pump can hand over now: its own buffer, whatever Available is made to answer.
+    size_t Readable() const { return buffer_.size() - head_; }
 
     Byte_Client* client_ = nullptr;
     std::vector<unsigned char> buffer_;
@@ -88,5 +92,6 @@ class Byte_Server : public virtual Client_Server {
     unsigned requested_ = 0;
     bool request_pending_ = false;
     uint64_t consumed_ = 0;
+    std::atomic<bool> held_{false};
     mutable std::recursive_mutex pump_mutex_;
 };

@@ -39,18 +39,15 @@ Gps_Time EPO_DATA::ReadGPSTime() const {
 
 void EPO_DATA::RemoveEpoIndex(int sat) {
     if (sat < 0 || sat >= MAX_SATS) return;
-    for (int s = sat; s + 1 < MAX_SATS; ++s) {
-        std::memcpy(obs_[s], obs_[s + 1], sizeof obs_[s]);
-        stored_[s] = stored_[s + 1];
+    // Slots above the last one holding a value hold nothing: moving them down changes nothing.
+    int used = MAX_SATS;
+    while (used > sat + 1 && stored_[used - 1] == 0) --used;
+    const size_t moved = static_cast<size_t>(used - 1 - sat);
+    if (moved) {
+        std::memmove(obs_[sat], obs_[sat + 1], moved * sizeof obs_[0]);
+        std::memmove(&stored_[sat], &stored_[sat + 1], moved * sizeof stored_[0]);
     }
-    stored_[MAX_SATS - 1] = 0;
+    stored_[used - 1] = 0;
     const int count = ReadUint8Epo(EPO_SAT_COUNT);
     if (count > 0) StoreUint8Epo(EPO_SAT_COUNT, static_cast<uint8_t>(count - 1));
-}
-
-bool EPO_DATA::Holds(int type) const {
-    if (type < 0 || type >= OBS_TYPES) return false;
-    for (int s = 0; s < MAX_SATS; ++s)
-        if (stored_[s] & (uint64_t{1} << type)) return true;
-    return false;
 }

@@ -92,7 +92,17 @@ class EPO_DATA {
         return false;
     }
 
-    bool Holds(int type) const;  // any satellite holds this observation type
+    // Bit t set when any satellite holds observation type t. Found when asked, so that the
+    // stores, far more frequent, stay a single write.
+    uint64_t Held_Types() const {
+        uint64_t held = 0;
+        for (uint64_t types : stored_) held |= types;
+        return held;
+    }
+    // Any satellite holds this observation type.
+    bool Holds(int type) const {
+        return type >= 0 && type < OBS_TYPES && (Held_Types() & (uint64_t{1} << type));
+    }
     bool Holds(int type, int sat) const {
         return Valid_Obs(type, sat) && (stored_[sat] & (uint64_t{1} << type));
     }

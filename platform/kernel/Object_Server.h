@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -73,16 +74,17 @@ class Record_Server : public Object_Server {
     // Rebuilds the pool with a new size; only while no record is out.
     bool Set_Pool_Size(size_t pool) {
         if (out_ != 0) return false;
-        storage_.clear();
+        // One block for the whole pool: a record is known as the pool's by its address alone.
+        storage_.reset(pool ? new Record[pool] : nullptr);
+        pool_size_ = pool;
         free_.clear();
-        storage_.reserve(pool);
-        for (size_t i = 0; i < pool; ++i) storage_.push_back(std::make_unique<Record>());
-        for (size_t i = pool; i > 0; --i) free_.push_back(storage_[i - 1].get());
+        free_.reserve(pool);
+        for (size_t i = pool; i > 0; --i) free_.push_back(&storage_[i - 1]);
         return true;
     }
 
     size_t Records_Out() const override { return out_; }
-    size_t Pool_Size() const override { return storage_.size(); }
+    size_t Pool_Size() const override { return pool_size_; }
 
   protected:
     Record* Take() {
@@ -140,13 +142,16 @@ class Record_Server : public Object_Server {
     }
 
   private:
+    // Only the very address of one of the pool's records counts.
     bool Owns(const Record* record) const {
-        for (const auto& r : storage_)
-            if (r.get() == record) return true;
-        return false;
+        const auto first = reinterpret_cast<uintptr_t>(storage_.get());
+        const auto at = reinterpret_cast<uintptr_t>(record);
+        return at >= first && at - first < pool_size_ * sizeof(Record) &&
+               (at - first) % sizeof(Record) == 0;
     }
 
-    std::vector<std::unique_ptr<Record>> storage_;
+    std::unique_ptr<Record[]> storage_;
+    size_t pool_size_ = 0;
     std::vector<Record*> free_;
     size_t out_ = 0;
     Record* current_ = nullptr;

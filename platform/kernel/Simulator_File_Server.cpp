@@ -4,7 +4,7 @@ Simulator_File_Server::Simulator_File_Server(const char* name, size_t chunk_size
     : Object(name), Client_Server(name), File_Byte_Server(name, chunk_size) {}
 
 bool Simulator_File_Server::Pump_Chunk() {
-    if (!enabled_) return false;
+    if (Held()) return false;
     return File_Byte_Server::Pump_Chunk();
 }
 

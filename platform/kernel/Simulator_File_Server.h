@@ -3,8 +3,6 @@
 // moves on. A paused replay hands its client nothing, not even bytes already read.
 #pragma once
 
-#include <atomic>
-
 #include "kernel/File_Byte_Server.h"
 
 class Simulator_File_Server : public File_Byte_Server {
@@ -15,18 +13,12 @@ class Simulator_File_Server : public File_Byte_Server {
     explicit Simulator_File_Server(const char* name = Name, size_t chunk_size = DEFAULT_CHUNK);
 
     // Safe from any thread and from inside the client's Send.
-    void Enable() { enabled_ = true; }
-    void Disable() { enabled_ = false; }
-    bool Is_Enabled() const { return enabled_; }
+    void Enable() { Hold(false); }
+    void Disable() { Hold(true); }
+    bool Is_Enabled() const { return !Held(); }
 
     // Reads and works nothing while disabled.
     bool Pump_Chunk() override;
 
     bool IsInheritedFrom(const char* name) const override;
-
-  protected:
-    bool Paused() const override { return !enabled_; }
-
-  private:
-    std::atomic<bool> enabled_{true};
 };

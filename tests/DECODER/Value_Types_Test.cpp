@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,6 +22,11 @@ TEST(Gps_Time, FromSecondsSinceTheEpochAndBack) {
     const Gps_Time w(2000.0 * 604800.0);
     EXPECT_EQ(w.gps_week, 2000);
     EXPECT_EQ(w.gps_second, 0.0);
+    // The remainder keeps the sign of t; the week is cut to 16 bits.
+    const Gps_Time before(-604801.0);
+    EXPECT_EQ(before.gps_second, -1.0);
+    EXPECT_EQ(before.gps_week, 65535);
+    EXPECT_EQ(Gps_Time(65536.0 * 604800.0 + 2.0).gps_week, 0);
 }
 
 struct Shift_Case {
@@ -55,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Shift_Case{"back_over_two_weeks", Gps_Time(100, 0.5), -604801.0, 98,
                                  604799.5},
                       Shift_Case{"below_week_zero_wraps", Gps_Time(0, 0.0), -1.0, 65535, 604799.0},
+                      Shift_Case{"past_week_65535_wraps", Gps_Time(65535, 604799.5), 1.0, 0, 0.5},
                       Shift_Case{"within_week", Gps_Time(7, 10.0), 5.25, 7, 15.25}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -73,6 +80,17 @@ TEST(Gps_Time, ComparisonsUseTheDifference) {
     EXPECT_EQ(b < c, 1);
     EXPECT_EQ(c > b, 1);
     EXPECT_EQ(c <= b, 0);
+}
+
+TEST(Gps_Time, ValuesThatAreNoNumberLeaveTheWeekAlone) {
+    Gps_Time t(42, 10.0);
+    t += std::nan("");
+    EXPECT_EQ(t.gps_week, 42);
+    EXPECT_TRUE(std::isnan(t.gps_second));
+    Gps_Time far(42, 0.0);
+    far += HUGE_VAL;
+    EXPECT_EQ(far.gps_week, 42);
+    EXPECT_EQ(Gps_Time(std::nan("")).gps_week, 0);
 }
 
 TEST(Gps_Time, WeekSecondConstructorDoesNotNormalise) {

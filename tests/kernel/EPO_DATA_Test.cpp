@@ -66,6 +66,33 @@ TEST(Epoch, RemoveEpoIndexLeavesAnUnstoredCountUnstored) {
     EXPECT_EQ(epoch.ReadUint8Obs(OBS_SAT_NUMBER, 0), -1);
 }
 
+TEST(Epoch, WhichTypesAreHeldFollowsStoresRemovalsAndClear) {
+    EPO_DATA epoch;
+    EXPECT_EQ(epoch.Held_Types(), 0u);
+    epoch.StoreDoubleObs(OBS_CODE_L2, 2.2e7, 5);
+    epoch.StoreFloatObs(OBS_DOPPLER_CA, -5.0f, 3);
+    epoch.StoreFloatObs(OBS_DOPPLER_CA, -6.0f, 7);
+    EXPECT_EQ(epoch.Held_Types(), (uint64_t{1} << OBS_CODE_L2) | (uint64_t{1} << OBS_DOPPLER_CA));
+    // Removing the only holder of a type forgets the type; a type still held elsewhere stays.
+    epoch.RemoveEpoIndex(5);
+    EXPECT_FALSE(epoch.Holds(OBS_CODE_L2));
+    EXPECT_TRUE(epoch.is_ava_obs(OBS_DOPPLER_CA, OBS_END_OF_LIST));
+    epoch.RemoveEpoIndex(3);
+    EXPECT_EQ(epoch.ReadFloatObs(OBS_DOPPLER_CA, 5), -6.0f);  // index 7 moved down twice
+    EXPECT_EQ(epoch.ReadFloatObs(OBS_DOPPLER_CA, 6), -1.0f);
+    epoch.RemoveEpoIndex(5);
+    EXPECT_EQ(epoch.Held_Types(), 0u);
+    // The highest index moves nothing and empties itself.
+    epoch.StoreUint8Obs(OBS_SNR_CA, 40, EPO_DATA::MAX_SATS - 1);
+    epoch.RemoveEpoIndex(EPO_DATA::MAX_SATS - 1);
+    EXPECT_FALSE(epoch.Holds(OBS_SNR_CA, EPO_DATA::MAX_SATS - 1));
+    epoch.StoreUint8Obs(OBS_SNR_CA, 40, 0);
+    epoch.Clear();
+    EXPECT_FALSE(epoch.Holds(OBS_SNR_CA));
+    EXPECT_FALSE(epoch.Holds(-1));
+    EXPECT_FALSE(epoch.Holds(OBS_END_OF_LIST));
+}
+
 TEST(Epoch, IsAvaObsLooksAtTheTypesBeforeTheTerminator) {
     EPO_DATA epoch;
     EXPECT_FALSE(epoch.is_ava_obs(OBS_CODE_CA, OBS_CODE_L1, OBS_END_OF_LIST));

@@ -110,6 +110,47 @@ TEST(RecordPool, SendingOrFreeingNullIsHarmless) {
     EXPECT_EQ(server.Records_Out(), 0u);
 }
 
+TEST(RecordPool, OnlyThePoolsOwnRecordsAreTakenBack) {
+    Obs_Server server("obs", 2), other("other", 1);
+    EPO_DATA* ours = server.Malloc_Obs();
+    EPO_DATA* const theirs = other.Malloc_Obs();
+    EPO_DATA outside;
+    for (EPO_DATA* stranger :
+         {theirs, &outside, reinterpret_cast<EPO_DATA*>(reinterpret_cast<char*>(ours) + 8)}) {
+        server.Free_Obs(stranger);
+        EXPECT_EQ(stranger, nullptr);  // no longer the caller's either way
+    }
+    EXPECT_EQ(server.Records_Out(), 1u);
+    EXPECT_EQ(other.Records_Out(), 1u);
+    // The pool still hands out exactly its own records.
+    EPO_DATA* second = server.Malloc_Obs();
+    EXPECT_NE(second, nullptr);
+    EXPECT_NE(second, theirs);
+    EXPECT_EQ(server.Malloc_Obs(), nullptr);
+    server.Free_Obs(ours);
+    server.Free_Obs(second);
+    EPO_DATA* back = theirs;
+    other.Free_Obs(back);
+    EXPECT_EQ(server.Records_Out(), 0u);
+    EXPECT_EQ(other.Records_Out(), 0u);
+}
+
+TEST(RecordPool, ResizedOnlyWhileNoRecordIsOut) {
+    UTC_Server server("utc", 1);
+    UTCT* held = server.Malloc_UTC();
+    EXPECT_FALSE(server.Set_Pool_Size(3));
+    EXPECT_EQ(server.Pool_Size(), 1u);
+    server.Free_UTC(held);
+    EXPECT_TRUE(server.Set_Pool_Size(3));
+    EXPECT_EQ(server.Pool_Size(), 3u);
+    UTCT* taken[3];
+    for (UTCT*& r : taken) EXPECT_NE(r = server.Malloc_UTC(), nullptr);
+    EXPECT_EQ(server.Malloc_UTC(), nullptr);
+    for (UTCT*& r : taken) server.Free_UTC(r);
+    EXPECT_TRUE(server.Set_Pool_Size(0));
+    EXPECT_EQ(server.Malloc_UTC(), nullptr);
+}
+
 struct Probe_Case {
     const char* kind;
     std::function<std::unique_ptr<Object_Client>()> make;
