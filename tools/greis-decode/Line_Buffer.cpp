@@ -1,5 +1,50 @@
 #include "Line_Buffer.h"
 
+#include <algorithm>
+
+namespace {
+constexpr double POWERS_OF_TEN[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+}  // namespace
+
+void Line_Buffer::Grow(size_t n) {
+    const size_t capacity = std::max(capacity_ * 2, std::max<size_t>(size_ + n, 64 * 1024));
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
+
+Line_Buffer& Line_Buffer::Fixed(double v, int decimals, int width) {
+    char digits[400];  // the widest double in fixed notation, with its decimals
+    char* end = digits;
+    // Most values are metres, cycles and hertz of a few digits: scaled to an integer, they are
+    // written by integer arithmetic, several times faster than the general conversion. The
+    // scaling rounds as the multiplication does, which can differ from exact decimal rounding
+    // only at a tie in the last digit shown.
+    if (decimals >= 0 && decimals <= 9 && std::fabs(v) < 1e15 / POWERS_OF_TEN[decimals]) {
+        const long long scaled = std::llround(v * POWERS_OF_TEN[decimals]);
+        unsigned long long magnitude = scaled < 0 ? 0ull - static_cast<unsigned long long>(scaled)
+                                                  : static_cast<unsigned long long>(scaled);
+        char reversed[32];
+        int n = 0;
+        for (int d = 0; d < decimals; ++d, magnitude /= 10)
+            reversed[n++] = static_cast<char>('0' + magnitude % 10);
+        if (decimals > 0) reversed[n++] = '.';
+        do {
+            reversed[n++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude > 0);
+        if (scaled < 0) *end++ = '-';
+        while (n > 0) *end++ = reversed[--n];
+    } else {
+        const auto r =
+            std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, decimals);
+        end = r.ec == std::errc() ? r.ptr : digits;
+    }
+    Right(digits, end, width);
+    return *this;
+}
+
 size_t Utf8_Sequence(const unsigned char* s, size_t n) {
     const unsigned char c = s[0];
     if (c < 0x80) return 1;
@@ -27,31 +72,31 @@ size_t Utf8_Sequence(const unsigned char* s, size_t n) {
 Line_Buffer& Line_Buffer::String(std::string_view s) {
     static constexpr char HEX[] = "0123456789abcdef";
     Separate();
-    text_.push_back('"');
+    Room(s.size() + 2);
+    Put('"');
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const size_t n = s.size();
     for (size_t i = 0; i < n;) {
         const unsigned char c = p[i];
         if (c == '"' || c == '\\') {
-            text_.push_back('\\');
-            text_.push_back(static_cast<char>(c));
+            Put('\\').Put(static_cast<char>(c));
             ++i;
         } else if (c < 0x20 || c == 0x7F) {
             const char escape[6] = {'\\', 'u', '0', '0', HEX[c >> 4], HEX[c & 0xF]};
-            text_.append(escape, sizeof escape);
+            Copy(escape, sizeof escape);
             ++i;
         } else if (c < 0x80) {
-            text_.push_back(static_cast<char>(c));
+            Put(static_cast<char>(c));
             ++i;
         } else if (const size_t length = Utf8_Sequence(p + i, n - i)) {
-            text_.append(s.data() + i, length);
+            Copy(s.data() + i, length);
             i += length;
         } else {
-            text_.append("\xEF\xBF\xBD", 3);
+            Copy("\xEF\xBF\xBD", 3);
             ++i;
         }
     }
-    text_.push_back('"');
+    Put('"');
     comma_ = true;
     return *this;
 }

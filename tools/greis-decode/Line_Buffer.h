@@ -1,28 +1,30 @@
 // The text that greis-decode builds for its output lines: appended piece by piece into one
-// reused buffer, numbers through std::to_chars (printf's general formatting was most of the
-// tool's time), and the few JSON constructs the output needs, written directly.
+// reused buffer, numbers through std::to_chars or integer arithmetic (printf's general
+// formatting was most of the tool's time), and the few JSON constructs the output needs,
+// written directly.
 #pragma once
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 
 class Line_Buffer {
   public:
-    std::string& Text() { return text_; }
-    size_t Size() const { return text_.size(); }
-    void Clear() { text_.clear(); }
+    const char* Data() const { return data_.get(); }
+    size_t Size() const { return size_; }
+    void Clear() { size_ = 0; }
 
     Line_Buffer& Put(std::string_view s) {
-        text_.append(s);
+        Copy(s.data(), s.size());
         return *this;
     }
     Line_Buffer& Put(char c) {
-        text_.push_back(c);
+        Room(1);
+        data_[size_++] = c;
         return *this;
     }
     // Text right-aligned in width characters.
@@ -32,8 +34,8 @@ class Line_Buffer {
     }
     // Spaces up to column width past a mark taken with Size() (alignment of text columns).
     Line_Buffer& Pad_From(size_t mark, size_t width) {
-        const size_t used = text_.size() - mark;
-        if (used < width) text_.append(width - used, ' ');
+        const size_t used = size_ - mark;
+        if (used < width) Spaces(width - used);
         return *this;
     }
 
@@ -45,52 +47,56 @@ class Line_Buffer {
         return *this;
     }
     // Fixed point with the given decimals, right-aligned in width characters.
-    Line_Buffer& Fixed(double v, int decimals, int width = 0) {
-        char digits[400];  // the widest double in fixed notation, with its decimals
-        const auto r =
-            std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, decimals);
-        Right(digits, r.ec == std::errc() ? r.ptr : digits, width);
-        return *this;
-    }
+    Line_Buffer& Fixed(double v, int decimals, int width = 0);
     // d.dddde-XX with the given digits after the point.
     Line_Buffer& Sci(double v, int decimals) {
         char digits[48];
         const auto r = std::to_chars(digits, digits + sizeof digits, v,
                                      std::chars_format::scientific, decimals);
-        text_.append(digits, r.ec == std::errc() ? r.ptr : digits);
+        Copy(digits, static_cast<size_t>((r.ec == std::errc() ? r.ptr : digits) - digits));
         return *this;
     }
 
     // JSON: members of objects and arrays get their commas by themselves.
     Line_Buffer& Open(char bracket) {
         Separate();
-        text_.push_back(bracket);
+        Put(bracket);
         comma_ = false;
         return *this;
     }
     Line_Buffer& Close(char bracket) {
-        text_.push_back(bracket);
+        Put(bracket);
         comma_ = true;
         return *this;
     }
-    // A member name; names are the program's own and need no escaping.
+    // A member name: a literal of the program's, which needs no escaping.
+    template <size_t N>
+    Line_Buffer& Key(const char (&name)[N]) {
+        Room(N + 3);
+        if (comma_) data_[size_++] = ',';
+        data_[size_++] = '"';
+        std::memcpy(data_.get() + size_, name, N - 1);
+        size_ += N - 1;
+        data_[size_++] = '"';
+        data_[size_++] = ':';
+        comma_ = false;
+        return *this;
+    }
     Line_Buffer& Key(std::string_view name) {
         Separate();
-        text_.push_back('"');
-        text_.append(name);
-        text_.append("\":", 2);
+        Put('"').Put(name).Put("\":");
         comma_ = false;
         return *this;
     }
     Line_Buffer& Null() {
         Separate();
-        text_.append("null", 4);
+        Put("null");
         comma_ = true;
         return *this;
     }
     Line_Buffer& Bool(bool v) {
         Separate();
-        text_.append(v ? "true" : "false");
+        Put(v ? std::string_view("true") : std::string_view("false"));
         comma_ = true;
         return *this;
     }
@@ -106,9 +112,9 @@ class Line_Buffer {
     Line_Buffer& Number(Real v) {
         if (!std::isfinite(v)) return Null();
         Separate();
-        char digits[48];
-        const auto r = std::to_chars(digits, digits + sizeof digits, v);
-        text_.append(digits, r.ptr);
+        Room(32);
+        const auto r = std::to_chars(data_.get() + size_, data_.get() + size_ + 32, v);
+        size_ = static_cast<size_t>(r.ptr - data_.get());
         comma_ = true;
         return *this;
     }
@@ -117,23 +123,38 @@ class Line_Buffer {
     Line_Buffer& String(std::string_view s);
     // Ends a line (and the JSON value of the line).
     Line_Buffer& End_Line() {
-        text_.push_back('\n');
+        Put('\n');
         comma_ = false;
         return *this;
     }
 
   private:
+    void Room(size_t n) {
+        if (size_ + n > capacity_) Grow(n);
+    }
+    void Grow(size_t n);
+    void Copy(const char* s, size_t n) {
+        Room(n);
+        std::memcpy(data_.get() + size_, s, n);
+        size_ += n;
+    }
+    void Spaces(size_t n) {
+        Room(n);
+        std::memset(data_.get() + size_, ' ', n);
+        size_ += n;
+    }
     void Right(const char* begin, const char* end, int width) {
         const size_t n = static_cast<size_t>(end - begin);
-        if (width > 0 && n < static_cast<size_t>(width))
-            text_.append(static_cast<size_t>(width) - n, ' ');
-        text_.append(begin, n);
+        if (width > 0 && n < static_cast<size_t>(width)) Spaces(static_cast<size_t>(width) - n);
+        Copy(begin, n);
     }
     void Separate() {
-        if (comma_) text_.push_back(',');
+        if (comma_) Put(',');
     }
 
-    std::string text_;
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
     bool comma_ = false;
 };
 

@@ -32,10 +32,9 @@ bool Signal_Present(const EPO_DATA& epoch, int k, int s) {
 }  // namespace
 
 void Output::Write_Out() {
-    std::string& text = out_.Text();
     size_t done = 0;
-    while (!failed_ && done < text.size()) {
-        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    while (!failed_ && done < out_.Size()) {
+        const ssize_t n = ::write(fd_, out_.Data() + done, out_.Size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             failed_ = true;
