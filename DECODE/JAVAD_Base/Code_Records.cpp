@@ -34,18 +34,20 @@ void Add_Correction(EPO_DATA* epoch, int slot, ObsDataTypes type, uint8_t qualit
 }  // namespace
 
 bool JAVAD_Base::Code(ObsDataTypes type) {
+    EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(8, [&](uint32_t entry, int slot, const unsigned char* element) {
         const auto seconds = Full_Code(element);
         if (!seconds) return No_Value(entry, slot, type);
-        Store_Double(open_epoch, slot, type, *seconds * SPEED_OF_LIGHT);
+        Store_Double(epoch, slot, type, *seconds * SPEED_OF_LIGHT);
     });
     return true;
 }
 
 bool JAVAD_Base::Code_Int(ObsDataTypes type) {
+    EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const auto seconds = Int_Code(element);
-        if (seconds) return Store_Double(open_epoch, slot, type, *seconds * SPEED_OF_LIGHT);
+        if (seconds) return Store_Double(epoch, slot, type, *seconds * SPEED_OF_LIGHT);
         No_Value(entry, slot, type);
         // Without the C/A code the receiver has nothing to measure the others against.
         if (type == OBS_CODE_CA)
@@ -55,17 +57,19 @@ bool JAVAD_Base::Code_Int(ObsDataTypes type) {
 }
 
 bool JAVAD_Base::Code_Delta(ObsDataTypes type) {
+    EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint32_t bits = Field_U32(element);
         const auto seconds =
             bits == NO_VALUE_F32 ? std::nullopt : With_Reference(Bits_F32(bits), ca_code[entry]);
         if (!seconds) return No_Value(entry, slot, type);
-        Store_Double(open_epoch, slot, type, *seconds * SPEED_OF_LIGHT);
+        Store_Double(epoch, slot, type, *seconds * SPEED_OF_LIGHT);
     });
     return true;
 }
 
 bool JAVAD_Base::Code_Int_Delta(ObsDataTypes type) {
+    EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(2, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint16_t bits = Field_U16(element);
         const auto seconds =
@@ -74,25 +78,27 @@ bool JAVAD_Base::Code_Int_Delta(ObsDataTypes type) {
                 : With_Reference(static_cast<int16_t>(bits) * INT_CODE_UNIT + INT_DELTA_OFFSET,
                                  ca_code[entry]);
         if (!seconds) return No_Value(entry, slot, type);
-        Store_Double(open_epoch, slot, type, *seconds * SPEED_OF_LIGHT);
+        Store_Double(epoch, slot, type, *seconds * SPEED_OF_LIGHT);
     });
     return true;
 }
 
 bool JAVAD_Base::Code_Smooth_Correction(ObsDataTypes type) {
+    EPO_DATA* const epoch = open_epoch;
     // Element: the correction as a 4-byte float in seconds, then 2 bytes not used.
     For_Each_Slot(6, [&](uint32_t entry, int slot, const unsigned char* element) {
-        Add_Correction(open_epoch, slot, type, quality[entry][Signal_Of(type)],
+        Add_Correction(epoch, slot, type, quality[entry][Signal_Of(type)],
                        Bits_F32(Field_U32(element)) * SPEED_OF_LIGHT);
     });
     return true;
 }
 
 bool JAVAD_Base::Code_Int_Smooth_Correction(ObsDataTypes type) {
+    EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(2, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint16_t bits = Field_U16(element);
         if (bits == NO_VALUE_I16) return;
-        Add_Correction(open_epoch, slot, type, quality[entry][Signal_Of(type)],
+        Add_Correction(epoch, slot, type, quality[entry][Signal_Of(type)],
                        static_cast<int16_t>(bits) * INT_CORRECTION_METRES);
     });
     return true;

@@ -2,6 +2,7 @@
 // length digits, then the body with its checksum. The byte server asks what the decoder needs
 // next (code 70) and says when it can be read (code 80); the state below says which part of a
 // record comes next, so nothing depends on how the bytes were chunked on their way in.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -19,6 +20,17 @@ enum Frame_State : int {
     LENGTH_DIGIT_3 = 5,
     BODY = 6,
 };
+
+// The identifier as one number ordered as command_tabelle_compare orders the rows.
+unsigned Id_Key(const char* id) {
+    return static_cast<unsigned>(static_cast<unsigned char>(id[0])) << 8 |
+           static_cast<unsigned char>(id[1]);
+}
+
+// The identifiers of the sorted rows as keys, for the lookup of every record; the keys after
+// the last row are greater than every identifier.
+constexpr int ROWS_MAX = 64;
+uint16_t row_keys[ROWS_MAX];
 
 // Value of a hexadecimal digit, or -1.
 int Hex_Digit(unsigned value) {
@@ -51,18 +63,24 @@ void JAVAD_Base::command_tabelle_init() {
         while (command_tabelle[count].long_name != nullptr) ++count;
         std::qsort(command_tabelle, static_cast<size_t>(count), sizeof command_tabelle[0],
                    command_tabelle_compare);
-        command_tabelle_size = count;
+        for (int row = 0; row < ROWS_MAX; ++row)
+            row_keys[row] =
+                row < count ? static_cast<uint16_t>(Id_Key(command_tabelle[row].id)) : 0xFFFF;
+        command_tabelle_size = count < ROWS_MAX ? count : ROWS_MAX;
     });
 }
 
 const JAVAD_Base::command_entry* JAVAD_Base::Find_Command(const char* id) {
-    if (!id) return nullptr;
-    command_entry key{};
-    key.id[0] = id[0];
-    key.id[1] = id[1];
-    return static_cast<const command_entry*>(
-        std::bsearch(&key, command_tabelle, static_cast<size_t>(command_tabelle_size),
-                     sizeof command_tabelle[0], command_tabelle_compare));
+    const int rows = command_tabelle_size;
+    if (!id || rows <= 0) return nullptr;
+    // The row is found by its rank among the sorted keys: the number of rows ordered before
+    // the key. Counted over all keys side by side, without a branch or a chain of loads,
+    // since it runs once for every record of the stream.
+    const unsigned key = Id_Key(id);
+    unsigned rank = 0;
+    for (const uint16_t row_key : row_keys) rank += row_key < key ? 1u : 0u;
+    return rank < static_cast<unsigned>(rows) && row_keys[rank] == key ? &command_tabelle[rank]
+                                                                       : nullptr;
 }
 
 bool JAVAD_Base::Send(Byte_Server& server, CL_Mesg code) {

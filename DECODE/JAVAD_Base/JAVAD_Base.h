@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 
 #include "DECODER/GPS_GLONASS_Decoder.h"
 #include "kernel/EPO_DATA.h"
@@ -199,16 +200,12 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     bool Phase_Int_Delta(ObsDataTypes type);
     bool Doppler(ObsDataTypes type);
     bool Energy_Potential(ObsDataTypes type);
+    // The signal-to-noise record stored under each of the types, in one walk.
+    bool Energy_Potential_Into(std::initializer_list<ObsDataTypes> types);
 
     // The elements of the current observable record (walks in Observable_Fields.h).
     // Elements of size bytes that the body holds: at most data_sets and MAX_SATS.
     uint32_t Element_Count(uint32_t size) const;
-    // Slot of entry e in the epoch, or -1 when the entry has none.
-    int Entry_Slot(uint32_t entry) const {
-        if (entry >= sat_count || entry >= static_cast<uint32_t>(MAX_SATS)) return -1;
-        const int32_t slot = entry_slot[entry];
-        return slot >= 0 && slot < MAX_SATS ? slot : -1;
-    }
     // visit(entry, element bytes) for every element; For_Each_Slot only for entries with a slot
     // and visit(entry, slot, element bytes).
     template <class Visit>

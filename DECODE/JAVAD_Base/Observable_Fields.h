@@ -85,16 +85,31 @@ inline void Store_Float(EPO_DATA* epoch, int slot, ObsDataTypes type, float valu
 
 }  // namespace greis
 
+// The walks are inlined into each handler, so that what the visits read of the handler's
+// locals stays in registers while they store into the epoch.
+inline uint32_t JAVAD_Base::Element_Count(uint32_t size) const {
+    if (size == 0) return 0;
+    const uint32_t in_body = body_length / size;
+    const uint32_t count = data_sets < in_body ? data_sets : in_body;
+    return count < static_cast<uint32_t>(MAX_SATS) ? count : static_cast<uint32_t>(MAX_SATS);
+}
+
 template <class Visit>
-void JAVAD_Base::For_Each_Element(uint32_t size, Visit&& visit) {
+[[gnu::always_inline]] inline void JAVAD_Base::For_Each_Element(uint32_t size, Visit&& visit) {
     const uint32_t count = Element_Count(size);
     for (uint32_t e = 0; e < count; ++e) visit(e, body + e * size);
 }
 
 template <class Visit>
-void JAVAD_Base::For_Each_Slot(uint32_t size, Visit&& visit) {
-    For_Each_Element(size, [&](uint32_t e, const unsigned char* element) {
-        const int slot = Entry_Slot(e);
-        if (slot >= 0) visit(e, slot, element);
-    });
+[[gnu::always_inline]] inline void JAVAD_Base::For_Each_Slot(uint32_t size, Visit&& visit) {
+    // Entries beyond the last index record have no slot. The bounds are taken once: the
+    // visits store into the epoch, after which the compiler would read every member again.
+    const uint32_t elements = Element_Count(size);
+    const uint32_t count = elements < sat_count ? elements : sat_count;
+    const int32_t* const slots = entry_slot;
+    const unsigned char* element = body;
+    for (uint32_t e = 0; e < count; ++e, element += size) {
+        const int32_t slot = slots[e];
+        if (slot >= 0 && slot < MAX_SATS) visit(e, static_cast<int>(slot), element);
+    }
 }

@@ -40,6 +40,24 @@ double Jump_Frequency(int index, ObsDataTypes type) {
     return Is_L2(type) ? Glonass_L2(index) : Glonass_L1(index);
 }
 
+// Whole turns of the raw counter from reference to raw: the change rounded to the nearest
+// multiple of 2^32 steps. Without a clock jump this is exact in integers: a change of half a
+// turn or more is a turn (the rounding of x + 0.5 down, as floor does).
+int32_t Turns(uint32_t raw, uint32_t reference) {
+    constexpr int64_t HALF_TURN = int64_t{1} << 31;
+    const int64_t change = static_cast<int64_t>(raw) - static_cast<int64_t>(reference);
+    return (change >= HALF_TURN ? 1 : 0) - (change < -HALF_TURN ? 1 : 0);
+}
+
+// With a clock jump of jump_ms milliseconds, the phase change that the jump causes is taken
+// off first: it is no turn of the counter.
+int32_t Turns(uint32_t raw, uint32_t reference, int32_t jump_ms, int index, ObsDataTypes type) {
+    const double jump = jump_ms * Jump_Frequency(index, type) * 0.001;
+    const double change =
+        (static_cast<double>(raw) - static_cast<double>(reference)) / PHASE_STEPS_PER_CYCLE;
+    return static_cast<int32_t>(std::floor((change - jump) / TURN_CYCLES + 0.5));
+}
+
 }  // namespace
 
 void JAVAD_Base::Restart_Phase(uint8_t index, int signal) {
@@ -53,16 +71,19 @@ bool JAVAD_Base::New_Arc(uint8_t index) const {
 }
 
 bool JAVAD_Base::Phase(ObsDataTypes type) {
+    EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(8, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint64_t bits = Field_U64(element);
         if (bits == NO_VALUE_F64) return No_Value(entry, slot, type);
-        Store_Double(open_epoch, slot, type, Bits_F64(bits));
+        Store_Double(epoch, slot, type, Bits_F64(bits));
     });
     return true;
 }
 
 bool JAVAD_Base::Phase_Int(ObsDataTypes type) {
     const int signal = Signal_Of(type);
+    EPO_DATA* const epoch = open_epoch;
+    const int32_t jump_ms = ms_jump;
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint8_t index = sat_index[entry];
         const uint32_t raw = Field_U32(element);
@@ -77,30 +98,33 @@ bool JAVAD_Base::Phase_Int(ObsDataTypes type) {
         uint32_t& reference = phase_raw[index][signal];
         int32_t& wraps = phase_wraps[index][signal];
         if (reference != PHASE_NO_REFERENCE) {
-            // A clock jump moves the phase by whole milliseconds of carrier: not a turn.
-            const double jump = ms_jump * Jump_Frequency(index, type) * 0.001;
-            const double change =
-                (static_cast<double>(raw) - static_cast<double>(reference)) / PHASE_STEPS_PER_CYCLE;
-            wraps -= static_cast<int32_t>(std::floor((change - jump) / TURN_CYCLES + 0.5));
+            const int32_t turns =
+                jump_ms == 0 ? Turns(raw, reference) : Turns(raw, reference, jump_ms, index, type);
+            // Counted modulo 2^32 like the raw value: a stream of absurd jumps wraps the count
+            // instead of overflowing it.
+            wraps =
+                static_cast<int32_t>(static_cast<uint32_t>(wraps) - static_cast<uint32_t>(turns));
         }
-        Store_Double(open_epoch, slot, type, (wraps * TURN_STEPS + raw) / PHASE_STEPS_PER_CYCLE);
+        Store_Double(epoch, slot, type, (wraps * TURN_STEPS + raw) / PHASE_STEPS_PER_CYCLE);
         reference = raw;
     });
     return true;
 }
 
 bool JAVAD_Base::Phase_Delta(ObsDataTypes type) {
+    EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint32_t bits = Field_U32(element);
         const auto seconds =
             bits == NO_VALUE_F32 ? std::nullopt : With_Reference(Bits_F32(bits), ca_code[entry]);
         if (!seconds) return No_Value(entry, slot, type);
-        Store_Double(open_epoch, slot, type, *seconds * Delta_Frequency(sat_index[entry], type));
+        Store_Double(epoch, slot, type, *seconds * Delta_Frequency(sat_index[entry], type));
     });
     return true;
 }
 
 bool JAVAD_Base::Phase_Int_Delta(ObsDataTypes type) {
+    EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint32_t bits = Field_U32(element);
         const auto seconds =
@@ -108,7 +132,7 @@ bool JAVAD_Base::Phase_Int_Delta(ObsDataTypes type) {
                 ? std::nullopt
                 : With_Reference(static_cast<int32_t>(bits) * INT_DELTA_UNIT, ca_code[entry]);
         if (!seconds) return No_Value(entry, slot, type);
-        Store_Double(open_epoch, slot, type, *seconds * Delta_Frequency(sat_index[entry], type));
+        Store_Double(epoch, slot, type, *seconds * Delta_Frequency(sat_index[entry], type));
     });
     return true;
 }

@@ -23,11 +23,6 @@ bool Is_Glonass_Index(uint8_t index) {
 
 }  // namespace
 
-uint32_t JAVAD_Base::Element_Count(uint32_t size) const {
-    if (size == 0) return 0;
-    return std::min({data_sets, body_length / size, static_cast<uint32_t>(MAX_SATS)});
-}
-
 void JAVAD_Base::No_Value(uint32_t entry, int slot, ObsDataTypes type) {
     Store_Double(open_epoch, slot, type, 0.0);
     quality[entry][Signal_Of(type)] = QUALITY_NO_VALUE;
