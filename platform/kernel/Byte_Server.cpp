@@ -64,6 +64,10 @@ unsigned Byte_Server::GetNBytes(unsigned char* out, unsigned n) {
     return static_cast<unsigned>(count);
 }
 
+unsigned Byte_Server::MinAvail(unsigned) {
+    return static_cast<unsigned>(Readable());
+}
+
 bool Byte_Server::Sync_Byte(unsigned char b) {
     const unsigned char* begin = buffer_.data() + head_;
     const size_t left = buffer_.size() - head_;

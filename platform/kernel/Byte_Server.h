@@ -59,6 +59,9 @@ class Byte_Server : public virtual Client_Server {
     virtual bool Sync_Byte(unsigned char b);
     // Number of bytes that can be read now.
     virtual size_t Available() const { return Readable(); }
+    // The same, asked by a client that hopes for n bytes (sources that serve a whole string at
+    // once answer its length).
+    virtual unsigned MinAvail(unsigned n);
 
     // Runs the protocol with the client as far as the readable bytes allow.
     // Returns false when there is no client or the client failed a data call.

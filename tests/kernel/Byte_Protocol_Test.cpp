@@ -107,6 +107,7 @@ TEST(BytePump, WorkWithoutClientFailsAndKeepsTheBytes) {
     source.Load("abc");
     EXPECT_FALSE(source.Run(1));
     EXPECT_EQ(source.Available(), 3u);
+    EXPECT_EQ(source.MinAvail(5), 3u);
     Scripted_Client client({3});
     ASSERT_TRUE(source.Connect(&client));
     EXPECT_TRUE(source.Work());
