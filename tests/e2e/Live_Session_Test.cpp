@@ -1,14 +1,21 @@
 // End to end: the simulated receiver serves a loopback port, the command-line decoder (a child
 // process) starts it, reads its identity, switches it on and decodes a few epochs; what it
 // prints must be the simulator's truth, and injected faults must be reported, never delivered.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -16,9 +23,12 @@
 #include <thread>
 
 #include "kernel/Connections.h"
+#include "sim/GreisWriter.h"
 #include "sim/Receiver_Simulator.h"
 #include "sim/Sim_Session.h"
 #include "support/Sim_Truth_Compare.h"
+
+extern char** environ;
 
 namespace {
 
@@ -38,17 +48,41 @@ std::string Read_File(const std::string& path) {
     return s.str();
 }
 
-Tool_Run Run_Decoder(const std::string& arguments) {
-    const std::string base = ::testing::TempDir() + "greis_e2e_" + std::to_string(::getpid());
-    const std::string command = std::string(GREIS_DECODE_PATH) + " " + arguments + " > " + base +
-                                ".out 2> " + base + ".err";
+std::string Temp_Path(const std::string& name) {
+    return ::testing::TempDir() + "greis_e2e_" + std::to_string(::getpid()) + "_" + name;
+}
+
+void Write_File(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A recording of the simulated receiver, written once per test program.
+const std::string& Recording() {
+    static const std::string path = [] {
+        sim::Sim_Config config;
+        config.seed = 5;
+        sim::Receiver_Simulator simulator(config);
+        std::string bytes;
+        for (int i = 0; i < 20; ++i) simulator.Next_Epoch(bytes);
+        const std::string p = Temp_Path("recording.jps");
+        Write_File(p, bytes);
+        return p;
+    }();
+    return path;
+}
+
+int Exit_Code(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The JSON lines of standard output and the refusals of the summary on standard error.
+Tool_Run Parse_Run(int exit_code, const std::string& out_text, std::string err_text) {
     Tool_Run run;
-    const int status = std::system(command.c_str());
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream out(Read_File(base + ".out"));
+    run.exit_code = exit_code;
+    std::istringstream out(out_text);
     for (std::string line; std::getline(out, line);)
         if (!line.empty() && line[0] == '{') run.lines.push_back(json::parse(line));
-    run.err = Read_File(base + ".err");
+    run.err = std::move(err_text);
     const std::regex entry(R"(^\s+(\d+)\s.*\(message (\d+)\)$)");
     std::istringstream err(run.err);
     for (std::string line; std::getline(err, line);) {
@@ -57,6 +91,92 @@ Tool_Run Run_Decoder(const std::string& arguments) {
     }
     return run;
 }
+
+// Runs the decoder through the shell (arguments may redirect standard input).
+Tool_Run Run_Decoder(const std::string& arguments) {
+    const std::string base = Temp_Path("run");
+    const std::string command = std::string(GREIS_DECODE_PATH) + " " + arguments + " > " + base +
+                                ".out 2> " + base + ".err";
+    const int status = std::system(command.c_str());
+    return Parse_Run(Exit_Code(status), Read_File(base + ".out"), Read_File(base + ".err"));
+}
+
+// The decoder as a child whose standard output (and standard error, unless a descriptor is
+// given for it) the test reads through pipes.
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+    int err = -1;
+};
+
+Child Spawn(const std::vector<std::string>& arguments, int stderr_fd = -1) {
+    std::vector<std::string> args{GREIS_DECODE_PATH};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2], err[2] = {-1, -1};
+    if (::pipe2(out, O_CLOEXEC) != 0) return {};
+    if (stderr_fd < 0 && ::pipe2(err, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, stderr_fd >= 0 ? stderr_fd : err[1], STDERR_FILENO);
+    Child child;
+    if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        child.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (err[1] >= 0) ::close(err[1]);
+    child.out = out[0];
+    child.err = err[0];
+    return child;
+}
+
+// Reads a descriptor until its end (a pseudo-terminal's master ends with EIO once the child
+// has gone). The poll's bound only keeps a broken tool from hanging the test program.
+std::string Read_Until_End(int fd, const std::function<bool(const std::string&)>& enough = {}) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 30000) <= 0) break;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+        if (enough && enough(text)) break;
+    }
+    return text;
+}
+
+int Wait_For(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return Exit_Code(status);
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A pseudo-terminal: the test holds the master, the slave's path stands for a terminal or a
+// serial device.
+struct Pty {
+    int master = -1;
+    std::string slave;
+    Pty() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+        slave = ::ptsname(master);
+    }
+    ~Pty() {
+        if (master >= 0) ::close(master);
+    }
+};
 
 Decoded_Satellite From_Json(const json& sat) {
     Decoded_Satellite d;
@@ -89,18 +209,19 @@ class Served_Receiver {
         thread_ = std::thread([this] {
             const int fd = Accept_Connection(listener_);
             if (fd < 0) return;
-            sim::Session_Options options;
-            options.speedup = 80.0;  // 12.5 ms per 1-s epoch
-            sim::Sim_Session session(simulator_, fd, options);
-            session_ = &session;
-            session.Run();
-            session_ = nullptr;
+            Serve(fd);
             ::close(fd);
         });
     }
+    // The receiver on a descriptor of the caller's (a pseudo-terminal's master: a serial line).
+    Served_Receiver(const sim::Sim_Config& config, int fd) : simulator_(config) {
+        thread_ = std::thread([this, fd] { Serve(fd); });
+    }
     ~Served_Receiver() {
-        ::shutdown(listener_, SHUT_RDWR);
-        ::close(listener_);
+        if (listener_ >= 0) {
+            ::shutdown(listener_, SHUT_RDWR);
+            ::close(listener_);
+        }
         if (thread_.joinable()) thread_.join();
     }
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -111,10 +232,16 @@ class Served_Receiver {
     }
 
   private:
+    void Serve(int fd) {
+        sim::Session_Options options;
+        options.speedup = 80.0;  // 12.5 ms per 1-s epoch
+        sim::Sim_Session session(simulator_, fd, options);
+        session.Run();
+    }
+
     sim::Receiver_Simulator simulator_;
     int listener_ = -1;
     unsigned short port_ = 0;
-    sim::Sim_Session* session_ = nullptr;
     std::thread thread_;
 };
 
@@ -143,20 +270,14 @@ void PrintTo(const Fault_Case& c, std::ostream* os) {
 
 class Live_Session : public ::testing::TestWithParam<Fault_Case> {};
 
-TEST_P(Live_Session, Decoded_Values_Are_The_Truth_And_Faults_Never_Pass_As_Data) {
-    sim::Sim_Config config;
-    config.seed = 11;
-    config.faults = GetParam().faults;
-    Served_Receiver receiver(config);
-    const Tool_Run run =
-        Run_Decoder("--json -v 5 --interval 1 --max-epochs 15 " + receiver.Address());
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    const sim::Receiver_Simulator& simulator = receiver.Simulator();
-
+// The identity was read, and every delivered epoch is the truth of its time; returns the number
+// of epochs.
+int Expect_Identity_And_Truth(const Tool_Run& run, const sim::Receiver_Simulator& simulator) {
     // A live receiver may stream before it is asked: the identity line comes when it is known.
     const auto found = std::find_if(run.lines.begin(), run.lines.end(),
                                     [](const json& l) { return l["type"] == "receiver"; });
-    ASSERT_NE(found, run.lines.end()) << run.err;
+    EXPECT_NE(found, run.lines.end()) << run.err;
+    if (found == run.lines.end()) return 0;
     const json& identity = *found;
     const auto parameters = sim::Receiver_Command_Channel::Default_Parameters();
     EXPECT_EQ(identity["model"], parameters.at("/par/rcv/model"));
@@ -168,17 +289,32 @@ TEST_P(Live_Session, Decoded_Values_Are_The_Truth_And_Faults_Never_Pass_As_Data)
         ++epochs;
         const double t = line["week"].get<double>() * 604800.0 + line["sow"].get<double>();
         const sim::Epoch_Truth* truth = Truth_At(simulator, t);
-        ASSERT_NE(truth, nullptr) << line["time"];
+        EXPECT_NE(truth, nullptr) << line["time"];
+        if (!truth) continue;
         EXPECT_FALSE(Required_Damaged(*truth)) << "damaged epoch delivered at " << line["time"];
         std::map<std::string, const sim::Satellite_Truth*> sats;
         for (const auto& s : truth->satellites) sats[Sim_Satellite_Name(s)] = &s;
         for (const json& sat : line["sats"]) {
             const Decoded_Satellite d = From_Json(sat);
-            ASSERT_TRUE(sats.count(d.name)) << d.name;
-            EXPECT_EQ(Compare_With_Truth(*sats[d.name], d), "") << d.name << " " << line["time"];
+            const auto known = sats.find(d.name);
+            EXPECT_NE(known, sats.end()) << d.name;
+            if (known == sats.end()) continue;
+            EXPECT_EQ(Compare_With_Truth(*known->second, d), "") << d.name << " " << line["time"];
         }
     }
-    EXPECT_GE(epochs, 10) << run.err;
+    return epochs;
+}
+
+TEST_P(Live_Session, Decoded_Values_Are_The_Truth_And_Faults_Never_Pass_As_Data) {
+    sim::Sim_Config config;
+    config.seed = 11;
+    config.faults = GetParam().faults;
+    Served_Receiver receiver(config);
+    const Tool_Run run =
+        Run_Decoder("--json -v 5 --interval 1 --max-epochs 15 " + receiver.Address());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const sim::Receiver_Simulator& simulator = receiver.Simulator();
+    EXPECT_GE(Expect_Identity_And_Truth(run, simulator), 10) << run.err;
     const sim::Sim_Counts& injected = simulator.Counts();
     if (GetParam().faults.Any()) {
         EXPECT_GT(injected.clock_jumps + injected.losses_of_lock + injected.corrupted +
@@ -241,6 +377,169 @@ TEST(Decoder_Tool, Usage_Errors_Exit_With_2_And_Missing_Input_With_1) {
     EXPECT_EQ(Run_Decoder("").exit_code, 2);
     EXPECT_EQ(Run_Decoder("/nonexistent/recording.jps").exit_code, 1);
     EXPECT_EQ(Run_Decoder("--help").exit_code, 0);
+}
+
+TEST(Serial_Receiver, A_Pseudo_Terminal_Line_Carries_The_Session) {
+    Pty line;
+    ASSERT_FALSE(line.slave.empty());
+    sim::Sim_Config config;
+    config.seed = 12;
+    config.output_on = false;  // a receiver that waits for its "em": nothing before the handshake
+    Served_Receiver receiver(config, line.master);
+    const Tool_Run run =
+        Run_Decoder("--json -v 5 --speed 115200 --interval 1 --max-epochs 6 " + line.slave);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_GE(Expect_Identity_And_Truth(run, receiver.Simulator()), 5) << run.err;
+    EXPECT_NE(run.err.find("records lost 0"), std::string::npos) << run.err;
+}
+
+TEST(Decoder_Tool, Ctrl_C_Switches_The_Output_Off_Flushes_And_Exits_With_0) {
+    sim::Sim_Config config;
+    config.seed = 13;
+    Served_Receiver receiver(config);
+    Child child = Spawn({"--json", "-q", "--interval", "1", receiver.Address()});
+    ASSERT_GT(child.pid, 0);
+    std::string out = Read_Until_End(
+        child.out, [](const std::string& text) { return Count(text, "\"type\":\"epoch\"") >= 3; });
+    ASSERT_GE(Count(out, "\"type\":\"epoch\""), 3u) << out;
+    ::kill(child.pid, SIGINT);
+    out += Read_Until_End(child.out);
+    const std::string err = Read_Until_End(child.err);
+    const Tool_Run run = Parse_Run(Wait_For(child.pid), out, err);
+    ::close(child.out);
+    ::close(child.err);
+    EXPECT_EQ(run.exit_code, 0) << err;
+    // Every line complete (they all parsed) and the last one ended.
+    EXPECT_EQ(out.back(), '\n');
+    EXPECT_EQ(run.lines.size(), static_cast<size_t>(Count(out, "\n")));
+    EXPECT_NE(err.find("records lost 0"), std::string::npos) << err;
+    // The receiver got "dm" before the line closed: its output is off.
+    EXPECT_FALSE(receiver.Simulator().Output_On());
+}
+
+TEST(Decoder_Tool, Standard_Input_Decodes_As_The_File_Does) {
+    const Tool_Run from_file = Run_Decoder("--json -q " + Recording());
+    const Tool_Run from_stdin = Run_Decoder("--json -q - < " + Recording());
+    ASSERT_EQ(from_stdin.exit_code, 0) << from_stdin.err;
+    EXPECT_GE(from_file.lines.size(), 20u);
+    EXPECT_EQ(from_stdin.lines, from_file.lines);
+}
+
+TEST(Decoder_Tool, Text_Shows_The_Json_Values_At_Their_Resolution_With_Units) {
+    const Tool_Run json_run = Run_Decoder("--json -q " + Recording());
+    const std::string base = Temp_Path("text");
+    ASSERT_EQ(
+        std::system((std::string(GREIS_DECODE_PATH) + " -q " + Recording() + " > " + base).c_str()),
+        0);
+    std::istringstream text(Read_File(base));
+    const std::regex epoch_line(
+        R"(^EPOCH \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} GPS  week (\d+)  sow (\S+)  (\d+) satellites$)");
+    const std::regex signal_line(
+        R"(^  (?:([GR]\d\d)  el +(\S+) deg  az +(\S+) deg)? +(CA|P1|P2)  C +(\S+) m  L +(\S+) cyc  D +(\S+) Hz  S +(\S+) dB-Hz(  LLI)?$)");
+    std::vector<const json*> epochs;
+    for (const json& l : json_run.lines)
+        if (l["type"] == "epoch") epochs.push_back(&l);
+    size_t e = 0, signals = 0;
+    int sat = -1;
+    for (std::string line; std::getline(text, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, epoch_line)) {
+            ASSERT_LT(e, epochs.size());
+            const json& want = *epochs[e++];
+            EXPECT_EQ(std::stoi(m[1]), want["week"].get<int>());
+            EXPECT_NEAR(std::stod(m[2]), want["sow"].get<double>(), 0.0005);
+            EXPECT_EQ(std::stoul(m[3]), want["sats"].size());
+            sat = -1;
+            continue;
+        }
+        if (line.rfind("  ", 0) != 0) continue;
+        ASSERT_TRUE(std::regex_match(line, m, signal_line)) << line;
+        ASSERT_GT(e, 0u);
+        const json& sats = (*epochs[e - 1])["sats"];
+        if (m[1].matched) {
+            ++sat;
+            ASSERT_LT(static_cast<size_t>(sat), sats.size());
+            EXPECT_EQ(m[1].str(), sats[sat]["sat"]);
+            EXPECT_NEAR(std::stod(m[2]), sats[sat]["el"].get<double>(), 0.5);
+            EXPECT_NEAR(std::stod(m[3]), sats[sat]["az"].get<double>(), 0.5);
+        }
+        ASSERT_GE(sat, 0);
+        const json& signal = sats[sat][m[4].str()];
+        ASSERT_FALSE(signal.is_null()) << line;
+        // Half a unit of the last digit shown: mm, 0.001 cycle, 0.0001 Hz, 1 dB-Hz.
+        EXPECT_NEAR(std::stod(m[5]), signal["code"].get<double>(), 0.0005 + 1e-9) << line;
+        EXPECT_NEAR(std::stod(m[6]), signal["phase"].get<double>(), 0.0005 + 1e-9) << line;
+        EXPECT_NEAR(std::stod(m[7]), signal["doppler"].get<double>(), 0.00005 + 1e-9) << line;
+        EXPECT_NEAR(std::stod(m[8]), signal["snr"].get<double>(), 0.5) << line;
+        EXPECT_EQ(m[9].matched, signal["lli"].get<bool>()) << line;
+        ++signals;
+    }
+    EXPECT_EQ(e, epochs.size());
+    EXPECT_GT(signals, 20u * 20u);
+}
+
+TEST(Decoder_Tool, Receiver_Texts_Become_Valid_Json_Strings) {
+    // An event mark whose text carries a quote, a backslash, a control character, a byte that
+    // is no UTF-8 and a well-formed two-byte character.
+    GreisWriter w;
+    w.Record("==", GreisBody()
+                       .text("_ANT,a\"b\\c\x02"
+                             "d\xFF"
+                             "e\xC3\xA9")
+                       .u8(0));
+    const std::string path = Temp_Path("event.jps");
+    Write_File(path, w.String());
+    const Tool_Run run = Run_Decoder("--json -q " + path);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(run.lines.size(), 1u);
+    EXPECT_EQ(run.lines[0]["type"], "event");
+    EXPECT_EQ(run.lines[0]["text"],
+              "a\"b\\c\x02"
+              "d\xEF\xBF\xBD"
+              "e\xC3\xA9");
+}
+
+TEST(Decoder_Tool, Progress_Line_On_A_Terminal_Is_Cleared_Before_The_Summary) {
+    Pty terminal;
+    ASSERT_FALSE(terminal.slave.empty());
+    const int slave = ::open(terminal.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    Child child = Spawn({"--progress", "--no-output", "-q", Recording()}, slave);
+    ::close(slave);
+    ASSERT_GT(child.pid, 0);
+    const std::string out = Read_Until_End(child.out);
+    const std::string screen = Read_Until_End(terminal.master);
+    EXPECT_EQ(Wait_For(child.pid), 0) << screen;
+    ::close(child.out);
+    EXPECT_TRUE(out.empty());
+    const size_t line = screen.find("\r\033[K");
+    ASSERT_NE(line, std::string::npos) << screen;
+    EXPECT_NE(screen.find(" MB (", line), std::string::npos) << screen;
+    const size_t summary = screen.find("Summary of");
+    ASSERT_NE(summary, std::string::npos) << screen;
+    // The last thing before the summary erases the progress line.
+    EXPECT_EQ(screen.rfind("\r\033[K", summary), screen.rfind("\r\033[K"));
+    EXPECT_LT(screen.rfind("\r\033[K"), summary);
+    const size_t cleared = screen.rfind("\r\033[K", summary) + 4;
+    EXPECT_EQ(screen.find_first_not_of("\r\n", cleared), summary) << screen;
+}
+
+TEST(Decoder_Tool, Progress_Line_Stays_Off_When_Standard_Error_Is_No_Terminal) {
+    const Tool_Run run = Run_Decoder("--no-output -q " + Recording());
+    ASSERT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err.find("\033["), std::string::npos) << run.err;
+}
+
+TEST(Decoder_Tool, A_Failing_Standard_Output_Is_An_Error_But_A_Closed_Pipe_Is_Not) {
+    const std::string full =
+        std::string(GREIS_DECODE_PATH) + " -q " + Recording() + " > /dev/full 2> /dev/null";
+    EXPECT_EQ(Exit_Code(std::system(full.c_str())), 1);
+    // The reader goes away after the first line: an ordinary end for a filter.
+    const std::string command =
+        std::string(GREIS_DECODE_PATH) + " -q " + Recording() + " | head -n 1 > /dev/null";
+    // The shell's status is head's; the decoder's is fetched through PIPESTATUS.
+    const std::string bash = "bash -c '" + command + "; exit ${PIPESTATUS[0]}'";
+    EXPECT_EQ(Exit_Code(std::system(bash.c_str())), 0);
 }
 
 }  // namespace

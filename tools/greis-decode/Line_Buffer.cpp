@@ -100,3 +100,17 @@ Line_Buffer& Line_Buffer::String(std::string_view s) {
     comma_ = true;
     return *this;
 }
+
+Line_Buffer& Line_Buffer::Fixed(float v, int decimals, int width) {
+    char digits[64];
+    const auto r = std::to_chars(digits, digits + sizeof digits - 16, v, std::chars_format::fixed);
+    if (r.ec != std::errc()) return Fixed(static_cast<double>(v), decimals, width);
+    char* end = r.ptr;
+    const char* point = std::find(digits, end, '.');
+    const int shown = point == end ? 0 : static_cast<int>(end - point - 1);
+    if (shown > decimals) return Fixed(static_cast<double>(v), decimals, width);
+    if (decimals > 0 && point == end) *end++ = '.';
+    for (int d = shown; d < decimals; ++d) *end++ = '0';
+    Right(digits, end, width);
+    return *this;
+}

@@ -48,6 +48,9 @@ class Line_Buffer {
     }
     // Fixed point with the given decimals, right-aligned in width characters.
     Line_Buffer& Fixed(double v, int decimals, int width = 0);
+    // A float's shortest text, padded to the given decimals (rounded to them when longer): a
+    // value kept as a float shows its recorded digits, not the float's binary remainder.
+    Line_Buffer& Fixed(float v, int decimals, int width = 0);
     // d.dddde-XX with the given digits after the point.
     Line_Buffer& Sci(double v, int decimals) {
         char digits[48];

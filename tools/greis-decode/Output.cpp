@@ -180,9 +180,11 @@ void Output::Epoch(const EPO_DATA& epoch) {
                 out_.Put(' ').Aligned("-", width);
                 return;
             }
-            const double v = is_float ? static_cast<double>(epoch.ReadFloatObs(type, s))
-                                      : epoch.ReadDoubleObs(type, s);
-            out_.Put(' ').Fixed(v, decimals, width);
+            out_.Put(' ');
+            if (is_float)
+                out_.Fixed(epoch.ReadFloatObs(type, s), decimals, width);
+            else
+                out_.Fixed(epoch.ReadDoubleObs(type, s), decimals, width);
         };
         out_.Put("  el");
         value(OBS_ELEVATION, 0, 3, false);
