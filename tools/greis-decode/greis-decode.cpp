@@ -208,13 +208,21 @@ void Print_Reports(const std::map<std::string, Report_Tally::Entry>& entries) {
     section("values cleared",
             [](const Report_Tally::Entry& e) { return Reason_Name(CLEARED, e.message); });
     bool any = false;
+    uint64_t information = 0;
     for (const auto& [key, e] : entries) {
         if (Reason_Name(REFUSALS, e.message) || Reason_Name(CLEARED, e.message)) continue;
+        if (e.status == 0) {
+            information += e.count;
+            continue;
+        }
         if (!any) std::fprintf(stderr, "  other reports (status, count, first text):\n");
         any = true;
         std::fprintf(stderr, "    status %d %10llu  %s\n", e.status,
                      static_cast<unsigned long long>(e.count), e.text.c_str());
     }
+    if (information)
+        std::fprintf(stderr, "  information reports: %llu (shown with -v 0)\n",
+                     static_cast<unsigned long long>(information));
 }
 
 }  // namespace
