@@ -43,6 +43,12 @@ void JAVAD_Base::CheckForMsJumps() {
                           data_sets, rtime2str(receiver_time).c_str());
     }
 
-    std::fill(std::begin(last_ca_code), std::end(last_ca_code), 0.0);
-    for (uint32_t e = 0; e < entries; ++e) last_ca_code[sat_index[e]] = ca_code[e];
+    // Only this record's satellites remain; the others are cleared by the list of the last
+    // record rather than the whole table, once per epoch.
+    for (uint32_t i = 0; i < last_ca_count; ++i) last_ca_code[last_ca_index[i]] = 0.0;
+    for (uint32_t e = 0; e < entries; ++e) {
+        last_ca_code[sat_index[e]] = ca_code[e];
+        last_ca_index[e] = sat_index[e];
+    }
+    last_ca_count = entries;
 }

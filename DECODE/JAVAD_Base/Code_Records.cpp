@@ -11,7 +11,9 @@ namespace {
 constexpr double INT_CODE_UNIT = 1e-11;    // s
 constexpr double INT_CODE_OFFSET = 0.075;  // s; the integer code counts from here
 constexpr double INT_DELTA_OFFSET = 2e-7;  // s; the integer delta counts from here
-constexpr double INT_CORRECTION_METRES = INT_CODE_UNIT * SPEED_OF_LIGHT;
+// One unit of 1e-11 s in metres, written out: the product of the two doubles above differs
+// from it in the last bit.
+constexpr double INT_CORRECTION_METRES = 0.00299792458;
 
 // Pseudoranges in seconds of the "RC" and "rc" elements; none for the no-value pattern.
 std::optional<double> Full_Code(const unsigned char* element) {

@@ -72,6 +72,7 @@ void JAVAD_Base::Init_Data() {
     std::memset(slot_sat, 0, sizeof slot_sat);
     for (double& c : ca_code) c = 0.0;
     for (double& c : last_ca_code) c = 0.0;
+    last_ca_count = 0;
     for (double& t : last_seen) t = 0.0;
     std::memset(phase_wraps, 0, sizeof phase_wraps);
     for (int32_t& slot : entry_slot) slot = -1;

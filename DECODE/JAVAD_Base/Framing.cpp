@@ -3,6 +3,7 @@
 // next (code 70) and says when it can be read (code 80); the state below says which part of a
 // record comes next, so nothing depends on how the bytes were chunked on their way in.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -31,6 +32,14 @@ unsigned Id_Key(const char* id) {
 // the last row are greater than every identifier.
 constexpr int ROWS_MAX = 64;
 uint16_t row_keys[ROWS_MAX];
+
+// Whole elements of size bytes in rest bytes (1 for a record without elements). Most element
+// sizes are powers of two: a shift spares the division on every record.
+uint32_t Element_Sets(uint32_t rest, uint32_t size) {
+    if (size == 0) return 1;
+    if (std::has_single_bit(size)) return rest >> std::countr_zero(size);
+    return rest / size;
+}
 
 // Value of a hexadecimal digit, or -1.
 int Hex_Digit(unsigned value) {
@@ -111,7 +120,7 @@ bool JAVAD_Base::Request_Body(Byte_Server& server) {
     const uint32_t length = body_length;
     const uint32_t checksum_size = size_of_checksum[row.checksum_kind];
     const uint32_t rest = length - checksum_size - row.fixed_size;
-    const uint32_t sets = row.element_size == 0 ? 1u : rest / row.element_size;
+    const uint32_t sets = Element_Sets(rest, row.element_size);
     data_sets = sets;
     if (static_cast<int32_t>(rest - sets * row.element_size) > 0)
         return Refuse_Header(server, row.element_size > 0 ? 2003 : 2004, sets);

@@ -257,6 +257,9 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     double ca_code[MAX_SATS] = {};
     int32_t ms_jump = 0;
     double last_ca_code[MAX_SAT_INDEX] = {};
+    // The satellite indices that last_ca_code holds values for, so that it is cleared by them.
+    uint8_t last_ca_index[MAX_SATS] = {};
+    uint32_t last_ca_count = 0;
     uint32_t day_start = 0;
     double time_of_day = 0.0;
     double sample_interval = 0.0;

@@ -167,6 +167,13 @@ TEST_F(Observable_Rig, DeltaCodeUsesTheCACodeOfTheLastEpochThatHadOne) {
     EXPECT_EQ(Quality(), GOOD);
 }
 
+TEST_F(Observable_Rig, IntegerCorrectionCountsInMetresOfTheRecord) {
+    Index({5});
+    ASSERT_TRUE(Handle("RC", GreisBody().f64(0.0)));  // a code of 0 s: the sum shows every bit
+    EXPECT_TRUE(Handle("cc", GreisBody().i16(1)));
+    EXPECT_EQ(Double(OBS_CODE_CA), 0.00299792458);
+}
+
 TEST_F(Observable_Rig, CorrectionOfACodeNeverStoredStoresNothing) {
     Index({5});
     EXPECT_TRUE(Handle("C1", GreisBody().f32(1e-9f).u16(0)));

@@ -41,8 +41,11 @@ TEST(Message_Table, HoldsTheSixtyOneRowsSortedWithTheTerminatorLast) {
     }
     EXPECT_EQ(table[61].id[0], 0);
     EXPECT_EQ(table[61].long_name, nullptr);
-    EXPECT_EQ(JAVAD_Base::Find_Command("JP"), nullptr);
-    EXPECT_EQ(JAVAD_Base::Find_Command("rC"), nullptr);
+    // Between rows, before the first, after the last, and the terminator's identifier.
+    for (const char* unknown : {"JP", "rC", "1O", "\x01\x01", "~\x7f", "\xff\xff"})
+        EXPECT_EQ(JAVAD_Base::Find_Command(unknown), nullptr) << unknown;
+    const char terminator[2] = {0, 0};
+    EXPECT_EQ(JAVAD_Base::Find_Command(terminator), nullptr);
 }
 
 TEST(Message_Table, RowsCarryTheirSizesFlagsAndNames) {

@@ -107,6 +107,29 @@ TEST_F(Integer_Phase, AWrapOfTheRawCounterIsOneTurnUp) {
     EXPECT_EQ(decoder.phase_wraps[5][0], 0);
 }
 
+// A change of half a turn or more is a turn, up or down; a change of less is none.
+class Integer_Phase_Half_Turn
+    : public Integer_Phase,
+      public ::testing::WithParamInterface<std::tuple<uint32_t, uint32_t, int32_t>> {};
+
+TEST_P(Integer_Phase_Half_Turn, IsTheLimitOfATurn) {
+    const auto [first, second, wraps] = GetParam();
+    Epoch(first);
+    const double cycles = Epoch(second);
+    EXPECT_EQ(decoder.phase_wraps[5][0], wraps);
+    EXPECT_EQ(cycles, (wraps * 4294967296.0 + second) / 1024.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, Integer_Phase_Half_Turn,
+    ::testing::Values(std::tuple{0x00000000u, 0x80000001u, -1},  // half a turn up and a step
+                      std::tuple{0x00000001u, 0x80000001u, -1},  // exactly half a turn up
+                      std::tuple{0x00000002u, 0x80000001u, 0},   // a step less
+                      std::tuple{0x80000001u, 0x00000001u, 0},   // exactly half a turn down
+                      std::tuple{0x80000002u, 0x00000001u, 1},   // a step more
+                      std::tuple{0xFFFFFFFEu, 0x00000001u, 1},
+                      std::tuple{0x00000001u, 0xFFFFFFFEu, -1}));
+
 // A clock jump of 2 ms moves a GPS L1 phase by about 2 * 1575420 cycles: no turn with the jump
 // known, one turn down without it.
 class Integer_Phase_Jump : public Integer_Phase,
