@@ -71,6 +71,26 @@ int main(int argc, char** argv) {
     Write(dir + "/epochs_raw", With_Header(MODE_RAW, 0, w.Bytes()));
     Write(dir + "/epochs_records", structured);
 
+    // One input per row of the message table: a receiver time, a satellite index of three
+    // GPS and one GLONASS satellites, then the row's record at its expected size (patterned
+    // bytes), so that every handler is reached from the start.
+    const auto* table = JAVAD_Base::Command_Table();
+    for (int row = 0; row < JAVAD_Base::Command_Count(); ++row) {
+        const auto& entry = table[row];
+        std::vector<uint8_t> input = {MODE_RECORDS, static_cast<uint8_t>(row)};
+        Add_Structured(input, "RD", GreisBody().u16(2015).u8(7).u8(23).u8(0).zeros(2));
+        Add_Structured(input, "~~", GreisBody().u32(3600000));
+        Add_Structured(input, "SI", GreisBody().u8(3).u8(7).u8(45).u8(50));
+        Add_Structured(input, "NN", GreisBody().u8(8).u8(3));
+        const uint32_t count = entry.per_satellite ? 4 : 1;
+        GreisBody body;
+        const size_t size = entry.fixed_size + entry.element_size * count;
+        for (size_t i = 0; i < size; ++i) body.u8(static_cast<uint8_t>(i * 37 + 11));
+        Add_Structured(input, entry.id, body);
+        Add_Structured(input, "::", GreisBody().u32(3600000));
+        Write(dir + "/row_" + std::to_string(row), input);
+    }
+
     if (argc > 2) {
         std::ifstream in(argv[2], std::ios::binary);
         const std::vector<uint8_t> recording{std::istreambuf_iterator<char>(in),
