@@ -83,8 +83,10 @@ void Byte_Server::Feed(const void* data, size_t n) {
     if (!n) return;
     std::lock_guard<std::recursive_mutex> lock(pump_mutex_);
     Compact();
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    buffer_.insert(buffer_.end(), bytes, bytes + n);
+    // Sources may feed a few bytes at a time: grow and copy without the general insert.
+    const size_t old_size = buffer_.size();
+    buffer_.resize(old_size + n);
+    std::memcpy(buffer_.data() + old_size, data, n);
 }
 
 void Byte_Server::Clear_Buffer() {
