@@ -86,8 +86,12 @@ const JAVAD_Base::command_entry* JAVAD_Base::Find_Command(const char* id) {
     // the key. Counted over all keys side by side, without a branch or a chain of loads,
     // since it runs once for every record of the stream.
     const unsigned key = Id_Key(id);
-    unsigned rank = 0;
-    for (const uint16_t row_key : row_keys) rank += row_key < key ? 1u : 0u;
+    // Compared as signed 16-bit numbers shifted by half the range, which keeps their order and
+    // lets eight keys go in one comparison.
+    const auto shifted = static_cast<int16_t>(key ^ 0x8000u);
+    uint16_t rank = 0;
+    for (const uint16_t row_key : row_keys)
+        rank = static_cast<uint16_t>(rank + (static_cast<int16_t>(row_key ^ 0x8000u) < shifted));
     return rank < static_cast<unsigned>(rows) && row_keys[rank] == key ? &command_tabelle[rank]
                                                                        : nullptr;
 }
