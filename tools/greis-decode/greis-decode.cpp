@@ -49,8 +49,9 @@ const char* DESCRIPTION =
     "Text lines give times as GPS time (calendar and GPS week/second), satellites as G05 (GPS\n"
     "PRN) or R12 (GLONASS slot), and values with their units at the resolution of their\n"
     "records: code C in m, carrier phase L in cycles, Doppler D in Hz, signal-to-noise S in\n"
-    "dB-Hz; LLI marks a loss of lock. --json writes one JSON object per line instead.\n"
-    "\n"
+    "dB-Hz; LLI marks a loss of lock. --json writes one JSON object per line instead.\n";
+
+const char* FOOTER =
     "Examples:\n"
     "  greis-decode recording.jps                  decode a recording\n"
     "  greis-decode --json - < recording.jps       JSON Lines from standard input\n"
@@ -230,6 +231,7 @@ void Print_Reports(const std::map<std::string, Report_Tally::Entry>& entries) {
 int main(int argc, char** argv) {
     CLI::App app{DESCRIPTION, "greis-decode"};
     app.get_formatter()->column_width(34);
+    app.footer(FOOTER);
     std::string input;
     bool json = false, quiet = false, no_summary = false, no_progress = false, compact = false;
     int verbosity = 2;
