@@ -191,14 +191,8 @@ void JAVAD_Base::CheckForSend() {
         Send_Obs(open_epoch);
     } else {
         if (std::fabs(last_sent_time - epoch.ReadDoubleEpo(EPO_TIME)) > SAME_EPOCH) {
-            char list[512];
-            Missing_List(missing, list, sizeof list);
             std::memset(gps_in_last_epoch, 1, sizeof gps_in_last_epoch);
-            const mTime when(receiver_time);
-            Error().Set(SOURCE, __LINE__);
-            Error().Print_Out(3, 47, CST(2008), when.get_day(0.001), when.get_month(0.001),
-                              when.get_year(0.001), when.get_hour(0.001), when.get_min(0.001),
-                              when.get_secs(0.001), list);
+            Report_Missing(__LINE__, missing);
         }
         Free_Obs(open_epoch);
     }
@@ -261,4 +255,14 @@ bool JAVAD_Base::EpochEnd() {
 
 bool JAVAD_Base::Ignore() {
     return true;
+}
+
+void JAVAD_Base::Report_Missing(int line, uint32_t missing) {
+    char list[512];
+    Missing_List(missing, list, sizeof list);
+    const mTime when(receiver_time);
+    Error().Set(SOURCE, line);
+    Error().Print_Out(3, 47, CST(2008), when.get_day(0.001), when.get_month(0.001),
+                      when.get_year(0.001), when.get_hour(0.001), when.get_min(0.001),
+                      when.get_secs(0.001), list);
 }

@@ -228,6 +228,8 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     void Open_Epoch();
     // The short names of the table rows whose flags meet missing, joined by ", ".
     static void Missing_List(uint32_t missing, char* out, size_t size);
+    // Report 2008: the receiver time as a date and the short names of the missing records.
+    void Report_Missing(int line, uint32_t missing);
 
     // "PO" and "PV": one implementation; the solution type byte lies at solution_offset,
     // early_code is the error code of a position before GPS week 900, line stamps the reports.

@@ -65,12 +65,7 @@ bool JAVAD_Base::Position_Record(uint32_t solution_offset, int early_code, int l
     if (!fields.Complete()) return false;
 
     if (!(epoch_flags & position_data)) {
-        char missing[256];
-        Missing_List(position_data, missing, sizeof missing);
-        const Report_Date d = Date_Of(receiver_time);
-        Error().Set(SOURCE, line);
-        Error().Print_Out(3, 47, CST(2008), d.day, d.month, d.year, d.hour, d.minute, d.seconds,
-                          missing);
+        Report_Missing(line, position_data);
         return true;
     }
     if (receiver_time < START_OF_WEEK_900) {

@@ -12,7 +12,7 @@ class Command_Channel : public ::testing::Test {
     bool Send_Text(const std::string& text) { return d.SendString("%s", text.c_str()); }
 
     Test_GPS_GLONASS_Decoder d;
-    Capture_Writer writer;
+    Queue_Byte_Capture writer;
 };
 
 struct Escape_Case {

@@ -39,7 +39,7 @@ struct Logged_Decoder {
     Logging_Client<Voltage_Client> voltage{"Voltage", log};
     Logging_Client<Eph_Client> eph{"Eph", log};
     Logging_Client<Glo_Eph_Client> glo{"Glo", log};
-    Capture_Writer writer{&log};
+    Queue_Byte_Capture writer{&log};
 };
 
 // The tags that hear a code, in order; "nine" stands for the nine servers and the writer.

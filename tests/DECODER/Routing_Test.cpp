@@ -80,7 +80,7 @@ TEST_P(Every_Kind, DisconnectDetachesEveryClientAndThePortWriter) {
     Recording_Clients clients;
     const int expected = GetParam() == Kind::Base ? 9 : GetParam() == Kind::GPS_GLONASS ? 11 : 10;
     EXPECT_EQ(clients.Connect_All(decoder), expected);
-    Capture_Writer writer;
+    Queue_Byte_Capture writer;
     ASSERT_TRUE(decoder.Connect(&writer));
     decoder.Disconnect();
     for (const Object_Client* c : std::initializer_list<const Object_Client*>{

@@ -126,9 +126,9 @@ inline std::unique_ptr<Test_Access> Make_Decoder(Kind kind) {
 
 // The port writer: takes every flushed byte. Each flush arrives as one chunk, logged as
 // "out <bytes>" when a log is given.
-class Capture_Writer : public Byte_Client {
+class Queue_Byte_Capture : public Byte_Client {
   public:
-    explicit Capture_Writer(Event_Log* log = nullptr)
+    explicit Queue_Byte_Capture(Event_Log* log = nullptr)
         : Object("writer"), Client_Server("writer"), Byte_Client("writer"), log_(log) {}
 
     bool Send(Byte_Server& server, CL_Mesg code) override {
