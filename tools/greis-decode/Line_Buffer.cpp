@@ -114,3 +114,26 @@ Line_Buffer& Line_Buffer::Fixed(float v, int decimals, int width) {
     Right(digits, end, width);
     return *this;
 }
+
+bool Line_Buffer::Exact_In_1024ths(double v, bool whole_only) {
+    const double scaled = v * 1024.0;  // exact: a power of two
+    if (!(std::fabs(v) < 4398046511104.0) || scaled != std::floor(scaled)) return false;
+    const long long k = static_cast<long long>(scaled);
+    const unsigned long long magnitude =
+        k < 0 ? 0ull - static_cast<unsigned long long>(k) : static_cast<unsigned long long>(k);
+    if (whole_only && (magnitude & 1023u) != 0) return false;
+    Room(40);
+    if (k < 0) data_[size_++] = '-';
+    const auto r = std::to_chars(data_.get() + size_, data_.get() + size_ + 24, magnitude >> 10);
+    size_ = static_cast<size_t>(r.ptr - data_.get());
+    unsigned long long fraction = (magnitude & 1023u) * 9765625u;  // 1/1024 = 0.0009765625
+    if (fraction == 0) return true;
+    char digits[10];
+    for (int i = 9; i >= 0; --i, fraction /= 10) digits[i] = static_cast<char>('0' + fraction % 10);
+    int n = 10;
+    while (digits[n - 1] == '0') --n;
+    data_[size_++] = '.';
+    std::memcpy(data_.get() + size_, digits, static_cast<size_t>(n));
+    size_ += static_cast<size_t>(n);
+    return true;
+}

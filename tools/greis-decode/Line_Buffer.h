@@ -115,6 +115,11 @@ class Line_Buffer {
     Line_Buffer& Number(Real v) {
         if (!std::isfinite(v)) return Null();
         Separate();
+        // A float's shortest text is its recorded digits; only whole floats take the fast way.
+        if (Exact_In_1024ths(static_cast<double>(v), std::is_same_v<Real, float>)) {
+            comma_ = true;
+            return *this;
+        }
         Room(32);
         const auto r = std::to_chars(data_.get() + size_, data_.get() + size_ + 32, v);
         size_ = static_cast<size_t>(r.ptr - data_.get());
@@ -132,6 +137,11 @@ class Line_Buffer {
     }
 
   private:
+    // Writes v in full when it is a whole number of 1024ths of a unit below 2^42 (whole
+    // numbers, and the carrier phases of the integer phase records; only whole numbers when
+    // whole_only): the exact decimal, which reads back as the same value, by integer
+    // arithmetic. False, writing nothing, otherwise.
+    bool Exact_In_1024ths(double v, bool whole_only);
     void Room(size_t n) {
         if (size_ + n > capacity_) Grow(n);
     }
