@@ -12,7 +12,6 @@ namespace {
 
 constexpr size_t WRITE_AT = 256 * 1024;  // bytes of lines that make a write worth it
 constexpr long long MS_PER_DAY = 86400000;
-constexpr double SECONDS_PER_WEEK = 604800.0;
 
 const char* const SIGNAL_NAMES[3] = {"CA", "P1", "P2"};
 
