@@ -176,6 +176,11 @@ struct Pty {
     ~Pty() {
         if (master >= 0) ::close(master);
     }
+    int Release() {
+        const int fd = master;
+        master = -1;
+        return fd;
+    }
 };
 
 Decoded_Satellite From_Json(const json& sat) {
@@ -213,9 +218,12 @@ class Served_Receiver {
             ::close(fd);
         });
     }
-    // The receiver on a descriptor of the caller's (a pseudo-terminal's master: a serial line).
+    // The receiver on a descriptor it takes over (a pseudo-terminal's master: a serial line).
     Served_Receiver(const sim::Sim_Config& config, int fd) : simulator_(config) {
-        thread_ = std::thread([this, fd] { Serve(fd); });
+        thread_ = std::thread([this, fd] {
+            Serve(fd);
+            ::close(fd);
+        });
     }
     ~Served_Receiver() {
         if (listener_ >= 0) {
@@ -235,6 +243,9 @@ class Served_Receiver {
     void Serve(int fd) {
         sim::Session_Options options;
         options.speedup = 80.0;  // 12.5 ms per 1-s epoch
+        // Far more than any test asks for; a decoder that never has enough still sees the line
+        // close and ends, and the test fails instead of waiting for ever.
+        options.max_epochs = 400;
         sim::Sim_Session session(simulator_, fd, options);
         session.Run();
     }
@@ -385,9 +396,10 @@ TEST(Serial_Receiver, A_Pseudo_Terminal_Line_Carries_The_Session) {
     sim::Sim_Config config;
     config.seed = 12;
     config.output_on = false;  // a receiver that waits for its "em": nothing before the handshake
-    Served_Receiver receiver(config, line.master);
+    const std::string slave = line.slave;
+    Served_Receiver receiver(config, line.Release());
     const Tool_Run run =
-        Run_Decoder("--json -v 5 --speed 115200 --interval 1 --max-epochs 6 " + line.slave);
+        Run_Decoder("--json -v 5 --speed 115200 --interval 1 --max-epochs 6 " + slave);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_GE(Expect_Identity_And_Truth(run, receiver.Simulator()), 5) << run.err;
     EXPECT_NE(run.err.find("records lost 0"), std::string::npos) << run.err;
