@@ -1,6 +1,7 @@
 // The records that give each epoch its time ("RD", "~~", "GT"), the end-of-epoch time ("::"),
 // event marks ("==") and the message-format record ("MF").
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "JAVAD_Base/JAVAD_Base.h"
@@ -55,8 +56,16 @@ bool JAVAD_Base::ReceiverDate() {
         return false;
     }
     const mTime midnight(year, month, day, 0, 0, 0.0);
-    day_start =
-        static_cast<uint32_t>(std::floor(static_cast<double>(midnight.get_roguetime()) + 0.5));
+    const double seconds = std::floor(static_cast<double>(midnight.get_roguetime()) + 0.5);
+    // day_start and a day's rollover must fit its 32 bits (GPS seconds run out in 2116); a
+    // later year is as invalid as one before the receivers existed.
+    if (seconds > static_cast<double>(UINT32_MAX) - 2.0 * 86400.0) {
+        Error().Set(SOURCE, __LINE__);
+        Error().Print_Out(3, 50, CST(2018), year, name);
+        epoch_flags &= ~FLAG_DATE;
+        return false;
+    }
+    day_start = static_cast<uint32_t>(seconds);
     return true;
 }
 

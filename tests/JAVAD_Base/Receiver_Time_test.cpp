@@ -57,6 +57,9 @@ TEST_P(Receiver_Date, IsCheckedFieldByField) {
 INSTANTIATE_TEST_SUITE_P(Dates, Receiver_Date,
                          ::testing::Values(Date_Case{2015, 7, 23, 0}, Date_Case{1998, 1, 1, 0},
                                            Date_Case{1997, 7, 23, 2018},
+                                           // midnight beyond the 32-bit day start (early 2116)
+                                           Date_Case{2117, 1, 1, 2018},
+                                           Date_Case{65535, 12, 31, 2018}, Date_Case{2100, 1, 1, 0},
                                            Date_Case{2015, 0, 23, 2019},
                                            Date_Case{2015, 13, 23, 2019},
                                            Date_Case{2015, 7, 0, 2020},
