@@ -61,9 +61,7 @@ bool JAVAD_Base::Code_Int(ObsDataTypes type) {
 bool JAVAD_Base::Code_Delta(ObsDataTypes type) {
     EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
-        const uint32_t bits = Field_U32(element);
-        const auto seconds =
-            bits == NO_VALUE_F32 ? std::nullopt : With_Reference(Bits_F32(bits), ca_code[entry]);
+        const auto seconds = Float_Delta_Seconds(element, ca_code[entry]);
         if (!seconds) return No_Value(entry, slot, type);
         Store_Double(epoch, slot, type, *seconds * SPEED_OF_LIGHT);
     });

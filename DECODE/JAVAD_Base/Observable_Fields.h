@@ -76,6 +76,13 @@ inline std::optional<double> With_Reference(double delta, double ca_seconds) {
     return delta + ca_seconds;
 }
 
+// The 4-byte float delta of "1R", "2R", "CP", "1P", "2P" (seconds) added to its C/A code.
+inline std::optional<double> Float_Delta_Seconds(const unsigned char* element, double ca_seconds) {
+    const uint32_t bits = Field_U32(element);
+    if (bits == NO_VALUE_F32) return std::nullopt;
+    return With_Reference(Bits_F32(bits), ca_seconds);
+}
+
 inline void Store_Double(EPO_DATA* epoch, int slot, ObsDataTypes type, double value) {
     if (epoch) epoch->StoreDoubleObs(type, value, slot);
 }
