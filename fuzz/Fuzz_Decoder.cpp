@@ -67,17 +67,7 @@ class Fuzz_JAVAD : public JAVAD {
     // Ends the stream as the decoder's destruction would, then counts what is still out.
     size_t Close_And_Count() {
         Init_Data();
-        return static_cast<Obs_Server&>(*this).Records_Out() +
-               static_cast<Alm_Server&>(*this).Records_Out() +
-               static_cast<Pos_Server&>(*this).Records_Out() +
-               static_cast<IONO_Server&>(*this).Records_Out() +
-               static_cast<UTC_Server&>(*this).Records_Out() +
-               static_cast<Event_Server&>(*this).Records_Out() +
-               static_cast<Met_Server&>(*this).Records_Out() +
-               static_cast<WAAS_Server&>(*this).Records_Out() +
-               static_cast<Voltage_Server&>(*this).Records_Out() +
-               static_cast<Eph_Server&>(*this).Records_Out() +
-               static_cast<Glo_Eph_Server&>(*this).Records_Out();
+        return Records_In_Use();
     }
 };
 

@@ -188,3 +188,15 @@ bool Decoder::IsDualFrequency() {
     return true;
 }
 void Decoder::SetDualFrequency(bool) {}
+
+size_t Decoder::Records_In_Use() const {
+    return static_cast<const Obs_Server&>(*this).Records_Out() +
+           static_cast<const Alm_Server&>(*this).Records_Out() +
+           static_cast<const Pos_Server&>(*this).Records_Out() +
+           static_cast<const IONO_Server&>(*this).Records_Out() +
+           static_cast<const UTC_Server&>(*this).Records_Out() +
+           static_cast<const Event_Server&>(*this).Records_Out() +
+           static_cast<const Met_Server&>(*this).Records_Out() +
+           static_cast<const WAAS_Server&>(*this).Records_Out() +
+           static_cast<const Voltage_Server&>(*this).Records_Out();
+}

@@ -85,6 +85,10 @@ class Decoder : public Byte_Client,
     Decoder_Number Get_Decoder_Number() const { return decoder_number; }
     void Set_Decoder_Number(Decoder_Number number) { decoder_number = number; }
 
+    // Records of the nine servers taken from their pools and not given back yet: a diagnostic,
+    // so that a lost record shows (the constellation decoders add their ephemeris servers).
+    size_t Records_In_Use() const;
+
   protected:
     Decoder(const char* name, Decoder_Number number, unsigned size);
 

@@ -47,3 +47,8 @@ bool GPS_GLONASS_Decoder::Send(Byte_Server& server, CL_Mesg code) {
         Pass_On_To({static_cast<Eph_Server*>(this), static_cast<Glo_Eph_Server*>(this)}, code);
     return Decoder::Send(server, code);
 }
+
+size_t GPS_GLONASS_Decoder::Records_In_Use() const {
+    return Decoder::Records_In_Use() + static_cast<const Eph_Server&>(*this).Records_Out() +
+           static_cast<const Glo_Eph_Server&>(*this).Records_Out();
+}

@@ -15,6 +15,8 @@ class GPS_GLONASS_Decoder : public Decoder, public Eph_Server, public Glo_Eph_Se
     using Decoder::Connect;
     bool Send(Byte_Server& server, CL_Mesg code) override;
     void Reset_Data() override;
+    // Decoder::Records_In_Use and the two ephemeris servers.
+    size_t Records_In_Use() const;
 
   protected:
     GPS_GLONASS_Decoder(const char* name, Decoder_Number number, unsigned size);

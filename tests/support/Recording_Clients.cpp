@@ -11,18 +11,6 @@ int Recording_Clients::Connect_All(Decoder& decoder) {
 }
 
 size_t Records_Out(Decoder& decoder) {
-    size_t out = static_cast<Obs_Server&>(decoder).Records_Out() +
-                 static_cast<Alm_Server&>(decoder).Records_Out() +
-                 static_cast<Pos_Server&>(decoder).Records_Out() +
-                 static_cast<IONO_Server&>(decoder).Records_Out() +
-                 static_cast<UTC_Server&>(decoder).Records_Out() +
-                 static_cast<Event_Server&>(decoder).Records_Out() +
-                 static_cast<Met_Server&>(decoder).Records_Out() +
-                 static_cast<WAAS_Server&>(decoder).Records_Out() +
-                 static_cast<Voltage_Server&>(decoder).Records_Out();
-    if (auto* both = dynamic_cast<GPS_GLONASS_Decoder*>(&decoder)) {
-        out += static_cast<Eph_Server&>(*both).Records_Out() +
-               static_cast<Glo_Eph_Server&>(*both).Records_Out();
-    }
-    return out;
+    if (auto* both = dynamic_cast<GPS_GLONASS_Decoder*>(&decoder)) return both->Records_In_Use();
+    return decoder.Records_In_Use();
 }

@@ -172,16 +172,6 @@ class Discard_Writer : public Byte_Client {
     }
 };
 
-size_t Records_Out(JAVAD_Base& d) {
-    return static_cast<Obs_Server&>(d).Records_Out() + static_cast<Alm_Server&>(d).Records_Out() +
-           static_cast<Pos_Server&>(d).Records_Out() + static_cast<IONO_Server&>(d).Records_Out() +
-           static_cast<UTC_Server&>(d).Records_Out() + static_cast<Event_Server&>(d).Records_Out() +
-           static_cast<Met_Server&>(d).Records_Out() + static_cast<WAAS_Server&>(d).Records_Out() +
-           static_cast<Voltage_Server&>(d).Records_Out() +
-           static_cast<Eph_Server&>(d).Records_Out() +
-           static_cast<Glo_Eph_Server&>(d).Records_Out();
-}
-
 std::string Date_Of(double t) {
     const mTime m(t);
     char text[32];
@@ -452,7 +442,7 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(event.counts.taken));
         // An epoch still being assembled when the input ends is held by the decoder, not lost:
         // the decoder gives it back when it closes. Everything else out of a pool is lost.
-        const size_t out = Records_Out(*decoder);
+        const size_t out = decoder->Records_In_Use();
         const size_t open = std::min<size_t>(static_cast<Obs_Server&>(*decoder).Records_Out(), 1);
         std::fprintf(stderr, "  records lost %zu%s\n", out - open,
                      open ? " (1 epoch still open at the end of the input)" : "");
