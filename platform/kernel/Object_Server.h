@@ -84,6 +84,8 @@ class Record_Server : public Object_Server {
     }
 
     size_t Records_Out() const override { return out_; }
+    // Records taken from the pool since construction (delivered, given back or still out).
+    uint64_t Records_Taken() const { return taken_; }
     size_t Pool_Size() const override { return pool_size_; }
 
   protected:
@@ -94,6 +96,7 @@ class Record_Server : public Object_Server {
             record = free_.back();
             free_.pop_back();
             ++out_;
+            ++taken_;
         }
         Unlock();
         if (record) {
@@ -154,5 +157,6 @@ class Record_Server : public Object_Server {
     size_t pool_size_ = 0;
     std::vector<Record*> free_;
     size_t out_ = 0;
+    uint64_t taken_ = 0;
     Record* current_ = nullptr;
 };

@@ -364,8 +364,10 @@ TEST(Real_Recording, Decodes_With_Its_Reference_Time_Cleanly) {
     EXPECT_NE(run.err.find("records lost 0"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("placed by reference time 2015-07-23 (GPS week 1854"), std::string::npos)
         << run.err;
-    // "EC" is missing in this firmware's output, so every epoch is reported incomplete.
-    EXPECT_NE(run.err.find("epochs delivered 0, given back 0"), std::string::npos) << run.err;
+    // "EC" is missing in this firmware's output, so every epoch is reported incomplete and
+    // given back: 267 receiver times, the first before any date, the last still open at the end.
+    EXPECT_NE(run.err.find("epochs delivered 0, given back by the decoder 265"), std::string::npos)
+        << run.err;
     EXPECT_GT(run.reports.at("2008"), 200u);
     std::map<std::string, int> kinds;
     for (const json& line : run.lines) {

@@ -426,10 +426,14 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "\n    (? = not decoded by this decoder, skipped)\n");
         Print_Reports(tally->Entries());
-        // Refused epochs went back to the decoder's pool when it refused them.
-        std::fprintf(stderr, "  epochs delivered %llu, given back %llu\n",
+        // An epoch the decoder took but did not deliver was given back to its pool: incomplete,
+        // refused or repeated. The one still open at the end is neither.
+        const auto& epochs = static_cast<Obs_Server&>(*decoder);
+        const uint64_t still_open = std::min<uint64_t>(epochs.Records_Out(), 1);
+        const uint64_t not_delivered = epochs.Records_Taken() - obs.counts.taken - still_open;
+        std::fprintf(stderr, "  epochs delivered %llu, given back by the decoder %llu\n",
                      static_cast<unsigned long long>(obs.counts.taken),
-                     static_cast<unsigned long long>(obs.counts.given_back));
+                     static_cast<unsigned long long>(not_delivered));
         std::fprintf(stderr,
                      "  positions %llu, almanacs %llu, ephemerides %llu GPS + %llu GLONASS, "
                      "UTC %llu, ionosphere %llu, events %llu\n",
