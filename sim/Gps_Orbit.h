@@ -1,5 +1,5 @@
 // Satellite position, velocity and clock offset from a GPS broadcast ephemeris, with the
-// broadcast orbit equations of the GPS interface specification. The simulator and the tests
+// broadcast orbit equations of IS-GPS-200. The simulator and the tests
 // use this one piece of orbit code, so a decoded ephemeris and a simulated one agree exactly.
 #pragma once
 
