@@ -1,0 +1,32 @@
+// Constants and small helpers shared by the simulator's source files.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/Gps_Orbit.h"
+#include "sim/GreisWriter.h"
+
+namespace sim::detail {
+
+constexpr double DEG = 3.14159265358979323846 / 180.0;
+constexpr double LEAP_SECONDS = 18.0;  // GPS - UTC in force since 2017
+constexpr int MAX_TRACKED = 24;        // the decoder's satellite limit per epoch
+constexpr double NAV_TOE_STEP = 7200.0;
+
+inline uint64_t Mix(uint64_t x) {  // splitmix64
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+inline double Semicircles(double radians) {
+    return radians / GPS_PI;
+}
+
+inline std::vector<uint8_t> Bytes(const GreisBody& b) {
+    return b.data();
+}
+
+}  // namespace sim::detail
