@@ -21,6 +21,7 @@
 #include "JAVAD_Base/Week1024.h"
 #include "Output.h"
 #include "Record_Counter.h"
+#include "Report_Tally.h"
 #include "kernel/Connections.h"
 #include "kernel/Fd_Byte_Server.h"
 #include "kernel/File_Byte_Server.h"
@@ -77,87 +78,6 @@ Input_Kind Kind_Of(const std::string& input) {
     return Input_Kind::File;
 }
 
-// Readable names of the reports that mean a record (or an epoch) was refused, and of those that
-// mean a value was cleared, by message number.
-struct Reason {
-    int message;
-    const char* name;
-};
-const Reason REFUSALS[] = {
-    {164, "GLONASS slot out of range"},
-    {166, "GLONASS frequency channel out of range"},
-    {239, "navigation data before the receiver time"},
-    {470, "almanac satellite number invalid"},
-    {471, "almanac week invalid"},
-    {2004, "record size does not fit"},
-    {2005, "invalid length digit"},
-    {2006, "checksum error"},
-    {2007, "could not decode"},
-    {2008, "epoch incomplete"},
-    {2009, "satellite numbers do not cover the index"},
-    {2010, "no receiver time yet"},
-    {2011, "no position solution"},
-    {2012, "time of day beyond one day"},
-    {2013, "GLONASS ephemeris unhealthy (bit 1)"},
-    {2014, "GLONASS ephemeris unhealthy (bit 2)"},
-    {2015, "GLONASS ephemeris flagged unusable"},
-    {2018, "invalid year"},
-    {2019, "invalid month"},
-    {2020, "invalid day"},
-    {2021, "invalid week"},
-    {2188, "data sets do not match the satellite index"},
-};
-const Reason CLEARED[] = {
-    {1309, "impossible code"},
-    {1310, "impossible phase"},
-    {1311, "impossible Doppler"},
-};
-
-template <size_t N>
-const char* Reason_Name(const Reason (&table)[N], int message) {
-    for (const Reason& r : table)
-        if (r.message == message) return r.name;
-    return nullptr;
-}
-
-// Counts reports by message number (literal formats by their text) and prints the ones at or
-// above the asked status.
-class Report_Tally {
-  public:
-    struct Entry {
-        uint64_t count = 0;
-        int status = 0;
-        int message = -1;
-        std::string text;  // of the first report
-    };
-    explicit Report_Tally(int min_status)
-        : print_(kernel::Stderr_Report_Sink(min_status)), min_(min_status) {}
-
-    void operator()(const kernel::Report& r) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            Entry& e = entries_[r.message >= 0 ? std::to_string(r.message) : r.format];
-            ++e.count;
-            e.status = std::max(e.status, r.status);
-            e.message = r.message;
-            if (e.text.empty()) e.text = r.text;
-        }
-        if (r.status >= min_ && progress_line_) progress_line_();
-        if (print_) print_(r);
-    }
-    std::map<std::string, Entry> Entries() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return entries_;
-    }
-    std::function<void()> progress_line_;  // clears a progress line before a report
-
-  private:
-    kernel::Report_Sink print_;
-    int min_;
-    mutable std::mutex mutex_;
-    std::map<std::string, Entry> entries_;
-};
-
 // Takes the command bytes of a decoder that has no receiver to talk to (a recording), so that
 // the output-off command of its destructor goes nowhere quietly.
 class Discard_Writer : public Byte_Client {
@@ -177,43 +97,6 @@ std::string Date_Of(double t) {
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", m.get_year(), m.get_month(), m.get_day());
     return text;
-}
-
-// The reports of the run: refused records by reason, cleared values, and the others (status
-// and the first report's text).
-void Print_Reports(const std::map<std::string, Report_Tally::Entry>& entries) {
-    auto section = [&](const char* title, auto&& name_of) {
-        bool any = false;
-        for (const auto& [key, e] : entries) {
-            const char* name = name_of(e);
-            if (!name) continue;
-            if (!any) std::fprintf(stderr, "  %s:\n", title);
-            any = true;
-            std::fprintf(stderr, "    %10llu  %s (message %d)\n",
-                         static_cast<unsigned long long>(e.count), name, e.message);
-        }
-        if (!any) std::fprintf(stderr, "  %s: none\n", title);
-    };
-    section("refused records by reason",
-            [](const Report_Tally::Entry& e) { return Reason_Name(REFUSALS, e.message); });
-    section("values cleared",
-            [](const Report_Tally::Entry& e) { return Reason_Name(CLEARED, e.message); });
-    bool any = false;
-    uint64_t information = 0;
-    for (const auto& [key, e] : entries) {
-        if (Reason_Name(REFUSALS, e.message) || Reason_Name(CLEARED, e.message)) continue;
-        if (e.status == 0) {
-            information += e.count;
-            continue;
-        }
-        if (!any) std::fprintf(stderr, "  other reports (status, count, first text):\n");
-        any = true;
-        std::fprintf(stderr, "    status %d %10llu  %s\n", e.status,
-                     static_cast<unsigned long long>(e.count), e.text.c_str());
-    }
-    if (information)
-        std::fprintf(stderr, "  information reports: %llu (shown with -v 0)\n",
-                     static_cast<unsigned long long>(information));
 }
 
 }  // namespace
