@@ -25,6 +25,8 @@ TEST(RecordPool, MallocReturnsNullWhenThePoolIsExhausted) {
     server.Free_Obs(again);
     server.Free_Obs(b);
     EXPECT_EQ(server.Records_Out(), 0u);
+    // Three records were handed out; the refused request counts for nothing.
+    EXPECT_EQ(server.Records_Taken(), 3u);
 }
 
 TEST(RecordPool, MallocObsRefusesSatelliteCountsOutOfRange) {
