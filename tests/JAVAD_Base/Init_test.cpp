@@ -51,8 +51,10 @@ struct Socket_Receiver {
     Test_JAVAD decoder;
 };
 
-// Long enough for the reader thread to deliver answers, far below the virtual waits.
-constexpr int ANSWER_WAIT_US = 1000;
+// Long enough for the reader thread to deliver answers even on a loaded machine (the 400 waits
+// of a start-up give it 2 s in all), far below the virtual waits; a start-up that is answered
+// ends at its first complete check.
+constexpr int ANSWER_WAIT_US = 5000;
 
 // The message numbers of the reports, in order, without the receiver's parameter replies.
 std::vector<int> Messages(const Report_Capture& reports) {
