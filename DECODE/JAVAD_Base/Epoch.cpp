@@ -104,10 +104,7 @@ void JAVAD_Base::Open_Epoch() {
         for (uint32_t e = 0; e < entries; ++e) {
             const int32_t slot = entry_slot[e];
             if (slot < 0 || slot >= MAX_SATS) continue;
-            open_epoch->StoreUint8Obs(OBS_CHANNEL, static_cast<uint8_t>(e), slot);
-            open_epoch->StoreUint8Obs(OBS_BYTE0, 7, slot);
-            open_epoch->StoreUint8Obs(OBS_SAT_NUMBER, slot_sat[slot], slot);
-            open_epoch->StoreUint8Obs(OBS_BYTE3, 0, slot);
+            Assign_Slot(e, static_cast<uint32_t>(slot), slot_sat[slot]);
         }
         const double second = std::fmod(receiver_time, SECONDS_PER_WEEK);
         const auto week =
