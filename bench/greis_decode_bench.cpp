@@ -44,18 +44,6 @@ using Obs_Counter =
 using Pos_Counter =
     Light_Client<Pos_Client, Pos_Server, Position, &Pos_Server::Get_Pos, &Pos_Server::Free_Pos>;
 
-// The decoder with its constructor opened; its destructor is public already.
-class Bench_JAVAD : public JAVAD {
-  public:
-    Bench_JAVAD()
-        : Object(Name),
-          Client_Server(Name),
-          Type_Code_Phase(Name, true, true, true, true, true, true, false, false, false, false,
-                          false, true, true, false, 100),
-          String_Byte_Server(Name, COMMAND_QUEUE_SIZE, &Get_Error_Handler()),
-          JAVAD() {}
-};
-
 GreisBody Per_Satellite(int bytes_each, uint32_t seed) {
     GreisBody body;
     for (int s = 0; s < SATS; ++s) {
@@ -112,7 +100,11 @@ void BM_Decode_Javad_Stream(benchmark::State& state) {
     size_t delivered = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto* decoder = new Bench_JAVAD();
+        JAVAD* decoder = JAVAD::Construct();
+        if (!decoder) {
+            state.SkipWithError("no memory for a decoder");
+            break;
+        }
         Obs_Counter obs;
         Pos_Counter pos;
         decoder->Connect(&obs);
