@@ -257,9 +257,18 @@ bool JAVAD_Base::Ignore() {
 void JAVAD_Base::Report_Missing(int line, uint32_t missing) {
     char list[512];
     Missing_List(missing, list, sizeof list);
+    Report_At_Receiver_Time(line, 47, 2008, list);
+}
+
+void JAVAD_Base::Report_At_Receiver_Time(int line, int code, int message, const char* list) {
     const mTime when(receiver_time);
+    const int day = when.get_day(0.001), month = when.get_month(0.001);
+    const int year = when.get_year(0.001), hour = when.get_hour(0.001);
+    const int minute = when.get_min(0.001);
+    const double seconds = when.get_secs(0.001);
     Error().Set(SOURCE, line);
-    Error().Print_Out(3, 47, CST(2008), when.get_day(0.001), when.get_month(0.001),
-                      when.get_year(0.001), when.get_hour(0.001), when.get_min(0.001),
-                      when.get_secs(0.001), list);
+    if (list)
+        Error().Print_Out(3, code, CST(message), day, month, year, hour, minute, seconds, list);
+    else
+        Error().Print_Out(3, code, CST(message), day, month, year, hour, minute, seconds);
 }

@@ -230,6 +230,9 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     static void Missing_List(uint32_t missing, char* out, size_t size);
     // Report 2008: the receiver time as a date and the short names of the missing records.
     void Report_Missing(int line, uint32_t missing);
+    // A report whose arguments are the receiver time as day, month, year, hour, minute and
+    // seconds, followed by list when it is not null (messages 2008 and 2011).
+    void Report_At_Receiver_Time(int line, int code, int message, const char* list);
 
     // "PO" and "PV": one implementation; the solution type byte lies at solution_offset,
     // early_code is the error code of a position before GPS week 900, line stamps the reports.

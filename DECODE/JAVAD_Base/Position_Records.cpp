@@ -12,18 +12,6 @@ constexpr uint32_t PV_SOLUTION_OFFSET = 44;
 constexpr int PO_EARLY_CODE = 40;
 constexpr int PV_EARLY_CODE = 64;
 
-// The calendar parts of a time as the epoch reports show them.
-struct Report_Date {
-    int day, month, year, hour, minute;
-    double seconds;
-};
-
-Report_Date Date_Of(double rtime) {
-    const mTime t(rtime);
-    return {t.get_day(0.001),  t.get_month(0.001), t.get_year(0.001),
-            t.get_hour(0.001), t.get_min(0.001),   t.get_secs(0.001)};
-}
-
 // The receiver's solution kinds 1 to 4: stand-alone, differential, float and fixed.
 Position::Solution_Type Solution_Of(uint8_t kind) {
     switch (kind) {
@@ -79,9 +67,7 @@ bool JAVAD_Base::Position_Record(uint32_t solution_offset, int early_code, int l
     if (!position) return false;
     if (kind == 0) {
         Free_Pos(position);
-        const Report_Date d = Date_Of(receiver_time);
-        Error().Set(SOURCE, line);
-        Error().Print_Out(3, 64, CST(2011), d.day, d.month, d.year, d.hour, d.minute, d.seconds);
+        Report_At_Receiver_Time(line, 64, 2011, nullptr);
         return true;
     }
     position->Set_Solution(Solution_Of(kind));
