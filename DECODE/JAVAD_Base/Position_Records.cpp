@@ -2,7 +2,6 @@
 #include "JAVAD_Base/Body_Fields.h"
 #include "JAVAD_Base/JAVAD_Base.h"
 #include "kernel/CST.h"
-#include "kernel/mTime.h"
 
 namespace {
 
