@@ -64,10 +64,9 @@ class Output {
     char calendar_[24] = {};
 };
 
-// Counts of what the clients took from the decoder and gave back.
+// Counts of what the clients took from the decoder (each record is given back at once).
 struct Client_Counts {
     uint64_t taken = 0;
-    uint64_t given_back = 0;
 };
 
 template <class Client_Base, class Server, class Record, Record* (Server::*Get)(),
@@ -86,7 +85,6 @@ class Printing_Client : public Client_Base {
                 ++counts.taken;
                 if (!output_.Silent()) (output_.*Print)(*record);
                 (typed->*Free)(record);
-                ++counts.given_back;
             }
             return true;
         }
