@@ -48,8 +48,16 @@ void Scripted_Receiver::Run() {
             if (errno == EINTR) continue;
             return;
         }
-        if (watched[1].revents) return;
+        if (watched[1].revents) break;
         const ssize_t n = read(peer_fd_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        Handle(channel_.Feed(buffer, static_cast<size_t>(n)));
+    }
+    // The decoder's writes are complete in the socket when Stop is called, but the wake may be
+    // seen before them: take in what is still waiting, so that Commands() after Stop is whole.
+    for (;;) {
+        const ssize_t n = recv(peer_fd_, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         Handle(channel_.Feed(buffer, static_cast<size_t>(n)));

@@ -27,7 +27,8 @@ class Scripted_Receiver {
     void Answer_In_Order(std::vector<std::string> parameters) { order_ = std::move(parameters); }
 
     void Start();
-    // Ends the thread; also done by the destructor.
+    // Ends the thread once it has taken in every command already written; also done by the
+    // destructor.
     void Stop();
 
     // Every command line received so far.
