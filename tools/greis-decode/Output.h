@@ -3,6 +3,7 @@
 // back at once.
 #pragma once
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
@@ -64,9 +65,10 @@ class Output {
     char calendar_[24] = {};
 };
 
-// Counts of what the clients took from the decoder (each record is given back at once).
+// Counts of what the clients took from the decoder (each record is given back at once). A live
+// source delivers on its reader thread while the main thread watches the epoch count.
 struct Client_Counts {
-    uint64_t taken = 0;
+    std::atomic<uint64_t> taken{0};
 };
 
 template <class Client_Base, class Server, class Record, Record* (Server::*Get)(),
@@ -82,7 +84,7 @@ class Printing_Client : public Client_Base {
             if (!typed) return false;
             Record* record = (typed->*Get)();
             if (record) {
-                ++counts.taken;
+                counts.taken.fetch_add(1, std::memory_order_relaxed);
                 if (!output_.Silent()) (output_.*Print)(*record);
                 (typed->*Free)(record);
             }
