@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "JAVAD_Base/Command_Channel_Fixture.h"
@@ -26,11 +29,23 @@ const std::vector<std::string> INFO_QUERIES = {"print,/par/rcvid", "print,/par/r
                                                "print,/par/rcv/ver/board",
                                                "print,/par/rcv/ver/main"};
 
+// The byte source with its reader thread, and how many of the bytes it was fed the decoder
+// has taken in (asked under the pump's lock, so a record being handled counts once done).
+struct Reader_Source : Fd_Byte_Server {
+    using Fd_Byte_Server::Fd_Byte_Server;
+    uint64_t Taken_In() const {
+        std::lock_guard<std::recursive_mutex> lock(Pump_Mutex());
+        return Bytes_Consumed();
+    }
+};
+
 // The decoder reads the receiver through a byte source with a reader thread and writes to it
-// through a port writer, both on the decoder's end of the pair.
+// through a port writer, both on the decoder's end of the pair. Every virtual wait of the
+// decoder waits until the receiver has answered everything sent so far and the decoder has
+// taken in every answer: a start-up sees the same answers at the same waits on any machine.
 struct Socket_Receiver {
-    explicit Socket_Receiver(int real_wait_us) {
-        decoder.real_wait_us = real_wait_us;
+    Socket_Receiver() {
+        decoder.on_wait = [this] { Settle(); };
         source.Connect(&decoder);
         decoder.Connect(static_cast<Byte_Client*>(&writer));
     }
@@ -43,18 +58,27 @@ struct Socket_Receiver {
         peer.Start();
         ASSERT_TRUE(source.Start());
     }
+    void Settle() {
+        // The bound only ends a test whose peer or reader hangs; it is never reached otherwise.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!hung) {
+            // The answer count is read after the peer is seen idle: no answer is still to come.
+            if (peer.All_Answered() && source.Taken_In() == peer.Bytes_Answered()) return;
+            if (std::chrono::steady_clock::now() > give_up) {
+                hung = true;
+                ADD_FAILURE() << "the receiver's answers did not reach the decoder";
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    }
 
     Report_Capture reports;
     Scripted_Receiver peer;
     Port_Writer writer{peer.Decoder_Fd()};
-    Fd_Byte_Server source{peer.Decoder_Fd()};
+    Reader_Source source{peer.Decoder_Fd()};
     Test_JAVAD decoder;
+    bool hung = false;
 };
-
-// Long enough for the reader thread to deliver answers even on a loaded machine (the 400 waits
-// of a start-up give it 2 s in all), far below the virtual waits; a start-up that is answered
-// ends at its first complete check.
-constexpr int ANSWER_WAIT_US = 5000;
 
 // The message numbers of the reports, in order, without the receiver's parameter replies.
 std::vector<int> Messages(const Report_Capture& reports) {
@@ -65,7 +89,7 @@ std::vector<int> Messages(const Report_Capture& reports) {
 }
 
 TEST(Init_Handshake, Fills_In_Model_Identifier_And_Firmware) {
-    Socket_Receiver r(ANSWER_WAIT_US);
+    Socket_Receiver r;
     r.Start();
     ASSERT_TRUE(r.decoder.Init(r.source, 0)) << r.reports.Dump();
     EXPECT_EQ(r.decoder.Get_Info_Received(), 15u);
@@ -77,6 +101,8 @@ TEST(Init_Handshake, Fills_In_Model_Identifier_And_Firmware) {
     EXPECT_EQ(started[0].status, 0);
     EXPECT_EQ(Report_String(started[0], 0), "JAVAD");
     EXPECT_EQ(r.reports.Count_Message(2028), 0u);
+    // Taken at the first poll after the queries: 5 ms after "dm", then one poll of 10 ms.
+    EXPECT_EQ(r.decoder.slept_ms.load(), 5u + 10u);
 
     // The receiver saw output switched off, then the identity queries.
     const auto commands = r.peer.Commands();
@@ -92,7 +118,7 @@ TEST(Init_Handshake, Fills_In_Model_Identifier_And_Firmware) {
 class Init_Answer_Order : public ::testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(Init_Answer_Order, Firmware_Text_Is_Board_Then_Main) {
-    Socket_Receiver r(ANSWER_WAIT_US);
+    Socket_Receiver r;
     r.peer.Answer_In_Order(GetParam());
     r.Start();
     ASSERT_TRUE(r.decoder.Init(r.source, 0)) << r.reports.Dump();
@@ -115,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"/par/rcv/ver/board", "/par/rcv/ver/main"}));
 
 TEST(Init_Handshake, Silent_Receiver_Fails_After_Two_Attempts) {
-    Socket_Receiver r(20);
+    Socket_Receiver r;
     r.peer.Channel().Set_Default_Policy(sim::Answer_Policy::Silent);
     r.Start();
     EXPECT_FALSE(r.decoder.Init(r.source, 0));
@@ -132,7 +158,7 @@ TEST(Init_Handshake, Silent_Receiver_Fails_After_Two_Attempts) {
 }
 
 TEST(Init_Handshake, With_Speed_Steps_Then_Starts_At_That_Speed) {
-    Socket_Receiver r(ANSWER_WAIT_US);
+    Socket_Receiver r;
     r.Start();
     ASSERT_TRUE(r.decoder.Init(r.source, 115200)) << r.reports.Dump();
     EXPECT_EQ(r.writer.Get_Speed(), 115200u);

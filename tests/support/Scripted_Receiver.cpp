@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,10 +50,12 @@ void Scripted_Receiver::Run() {
             return;
         }
         if (watched[1].revents) break;
+        Set_Busy(true);
         const ssize_t n = read(peer_fd_, buffer, sizeof buffer);
+        if (n > 0) Handle(channel_.Feed(buffer, static_cast<size_t>(n)));
+        Set_Busy(false);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
-        Handle(channel_.Feed(buffer, static_cast<size_t>(n)));
     }
     // The decoder's writes are complete in the socket when Stop is called, but the wake may be
     // seen before them: take in what is still waiting, so that Commands() after Stop is whole.
@@ -95,6 +98,24 @@ void Scripted_Receiver::Write(const std::string& bytes) {
         if (n <= 0) return;
         done += static_cast<size_t>(n);
     }
+    std::lock_guard<std::mutex> lock(mutex_);
+    answered_ += done;
+}
+
+void Scripted_Receiver::Set_Busy(bool busy) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    busy_ = busy;
+}
+
+bool Scripted_Receiver::All_Answered() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int waiting = 0;
+    return !busy_ && ioctl(peer_fd_, FIONREAD, &waiting) == 0 && waiting == 0;
+}
+
+uint64_t Scripted_Receiver::Bytes_Answered() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return answered_;
 }
 
 std::vector<sim::Receiver_Command> Scripted_Receiver::Commands() const {

@@ -3,6 +3,7 @@
 // answers back, where the decoder's byte source reads them. Configure it before Start.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,10 +37,16 @@ class Scripted_Receiver {
     // Only the identified ones, as their command texts.
     std::vector<std::string> Command_Texts() const;
 
+    // True when every byte already written to the decoder's end has been read and answered.
+    bool All_Answered() const;
+    // The bytes of the answers written back so far.
+    uint64_t Bytes_Answered() const;
+
   private:
     void Run();
     void Handle(std::vector<sim::Receiver_Answer> answers);
     void Write(const std::string& bytes);
+    void Set_Busy(bool busy);
 
     int decoder_fd_ = -1;
     int peer_fd_ = -1;
@@ -50,4 +57,8 @@ class Scripted_Receiver {
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<sim::Receiver_Command> commands_;
+    // Set before a read and cleared once its answers are written, both under mutex_: while it
+    // is clear, bytes not yet taken in are still in the socket.
+    bool busy_ = false;
+    uint64_t answered_ = 0;
 };

@@ -4,9 +4,8 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <thread>
+#include <functional>
 #include <vector>
 
 #include "JAVAD_Base/JAVAD.h"
@@ -32,16 +31,17 @@ class Test_Variant : public Variant {
                              &this->Get_Error_Handler()),
           Variant() {}
 
-    // Virtual clock: every wait adds to slept_ms. With real_wait_us > 0 each wait also yields
-    // that long for real, so that a reader thread can deliver the receiver's answers.
+    // Virtual clock: every wait adds to slept_ms. on_wait, when set, runs in every wait: where
+    // another thread must progress (a reader delivering the receiver's answers) it waits for
+    // that, so what a wait lets happen does not depend on the machine's load.
     void Sleep(unsigned long milliseconds, int) const override {
         slept_ms += milliseconds;
         waits.fetch_add(1);
-        if (real_wait_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(real_wait_us));
+        if (on_wait) on_wait();
     }
     mutable std::atomic<unsigned long> slept_ms{0};
     mutable std::atomic<unsigned long> waits{0};
-    int real_wait_us = 0;
+    std::function<void()> on_wait;
 
     // Runs the handler of record id on a body (checksum excluded) as the framing would after
     // its checks: body, body_length and data_sets set, flags added on success. Returns the
