@@ -96,29 +96,47 @@ const JAVAD_Base::command_entry* JAVAD_Base::Find_Command(const char* id) {
                                                                        : nullptr;
 }
 
-bool JAVAD_Base::Send(Byte_Server& server, CL_Mesg code) {
-    if (code == CL_DEMAND) {
-        if (frame_state == BODY) return Request_Body(server);
-        return server.Request(frame_state == IDENTIFIER ? 2 : 1);
-    }
-    if (code != CL_DATA) return GPS_GLONASS_Decoder::Send(server, code);
-
+uint32_t JAVAD_Base::Frame_Part_Size() const {
     switch (frame_state) {
-        case SEEK_LINE_FEED:
-            if (server.Sync_Byte(10)) frame_state = IDENTIFIER;
-            return true;
         case IDENTIFIER:
-            return Read_Identifier(server);
+            return 2;
         case BODY:
-            frame_state = SEEK_LINE_FEED;
-            Read_Body(server);
-            return true;
+            return body_length;
         default:
-            return Read_Length_Digit(server);
+            return 1;
     }
 }
 
-bool JAVAD_Base::Request_Body(Byte_Server& server) {
+bool JAVAD_Base::Send(Byte_Server& server, CL_Mesg code) {
+    if (code == CL_DEMAND) return server.Request(Frame_Part_Size());
+    if (code != CL_DATA) return GPS_GLONASS_Decoder::Send(server, code);
+
+    // The part that was asked for is read whatever is readable, so that a short read is
+    // reported. The parts after it are read in the same call as long as they have arrived: a
+    // record that came whole costs one demand and one data call instead of one per part of its
+    // header. The call ends with the body, so that a handler that holds the source sees no
+    // byte after its own record.
+    do {
+        switch (frame_state) {
+            case SEEK_LINE_FEED:
+                if (server.Sync_Byte(10)) frame_state = IDENTIFIER;
+                break;
+            case IDENTIFIER:
+                Read_Identifier(server);
+                break;
+            case BODY:
+                frame_state = SEEK_LINE_FEED;
+                Read_Body(server);
+                return true;
+            default:
+                Read_Length_Digit(server);
+                break;
+        }
+    } while (server.Available() >= Frame_Part_Size());
+    return true;
+}
+
+bool JAVAD_Base::Header_Fits() {
     // The header is complete: check the stated length against the row before reading.
     const command_entry& row = *act_data_struct;
     const uint32_t length = body_length;
@@ -127,15 +145,15 @@ bool JAVAD_Base::Request_Body(Byte_Server& server) {
     const uint32_t sets = Element_Sets(rest, row.element_size);
     data_sets = sets;
     if (static_cast<int32_t>(rest - sets * row.element_size) > 0)
-        return Refuse_Header(server, row.element_size > 0 ? 2003 : 2004, sets);
+        return Refuse_Header(row.element_size > 0 ? 2003 : 2004, sets);
     if (row.per_satellite) {
-        if (sets > static_cast<uint32_t>(MAX_SATS)) return Refuse_Header(server, 0, sets);
-        if (sat_count != 0 && sat_count != sets) return Refuse_Header(server, 2188, sets);
+        if (sets > static_cast<uint32_t>(MAX_SATS)) return Refuse_Header(0, sets);
+        if (sat_count != 0 && sat_count != sets) return Refuse_Header(2188, sets);
     }
-    return server.Request(length);
+    return true;
 }
 
-bool JAVAD_Base::Refuse_Header(Byte_Server& server, int message, uint32_t sets) {
+bool JAVAD_Base::Refuse_Header(int message, uint32_t sets) {
     const command_entry& row = *act_data_struct;
     const uint32_t length = body_length;
     Error().Set(SOURCE, __LINE__);
@@ -155,47 +173,47 @@ bool JAVAD_Base::Refuse_Header(Byte_Server& server, int message, uint32_t sets) 
                               row.long_name);
             break;
     }
-    frame_state = SEEK_LINE_FEED;
-    return server.Request(1);
+    return false;
 }
 
-bool JAVAD_Base::Read_Identifier(Byte_Server& server) {
+void JAVAD_Base::Read_Identifier(Byte_Server& server) {
     char id[2];
     if (server.GetNBytes(id, 2) < 2) {
         Error().Set(SOURCE, __LINE__);
         Error().Print_Out(3, 37, "GetNBytes(..,%d) failed in %s", 2, GetName());
         frame_state = SEEK_LINE_FEED;
-        return true;
+        return;
     }
     act_data_struct = Find_Command(id);
     if (act_data_struct) {
         body_length = 0;
         frame_state = LENGTH_DIGIT_1;
-        return true;
+        return;
     }
-    // Unknown record: its second character may be the line feed of the next one.
+    // Unknown record: its second character may be the line feed of the next one, which
+    // leaves the machine waiting for an identifier again.
     server.UnGetByte(id[1]);
-    if (id[0] == 10) return server.Request(2);
-    frame_state = SEEK_LINE_FEED;
-    return true;
+    if (id[0] != 10) frame_state = SEEK_LINE_FEED;
 }
 
-bool JAVAD_Base::Read_Length_Digit(Byte_Server& server) {
+void JAVAD_Base::Read_Length_Digit(Byte_Server& server) {
     body_length <<= 4;
     const unsigned short value = server.GetByte();
     if (value == 10) {
         frame_state = IDENTIFIER;
-        return server.Request(2);
+        return;
     }
     const int digit = Hex_Digit(value);
     if (digit < 0) {
         Report_Length_Digit(value);
         frame_state = SEEK_LINE_FEED;
-        return true;
+        return;
     }
     body_length += static_cast<uint32_t>(digit);
-    frame_state = frame_state == LENGTH_DIGIT_3 ? BODY : frame_state + 1;
-    return true;
+    if (frame_state < LENGTH_DIGIT_3)
+        ++frame_state;
+    else
+        frame_state = Header_Fits() ? BODY : SEEK_LINE_FEED;
 }
 
 void JAVAD_Base::Report_Length_Digit(unsigned value) {

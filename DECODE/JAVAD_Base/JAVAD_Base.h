@@ -300,10 +300,13 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     // Framing: reads the body of the record in act_data_struct, checks it and runs its handler.
     void Read_Body(Byte_Server& server);
     // The steps of the framing; the refusals are kept out of the per-byte path.
-    bool Request_Body(Byte_Server& server);
-    bool Read_Identifier(Byte_Server& server);
-    bool Read_Length_Digit(Byte_Server& server);
-    [[gnu::cold]] bool Refuse_Header(Byte_Server& server, int message, uint32_t sets);
+    // Bytes the framing state needs before its next part can be read.
+    uint32_t Frame_Part_Size() const;
+    void Read_Identifier(Byte_Server& server);
+    void Read_Length_Digit(Byte_Server& server);
+    // The complete header against its row; false, after the report, when the body cannot fit.
+    bool Header_Fits();
+    [[gnu::cold]] bool Refuse_Header(int message, uint32_t sets);
     [[gnu::cold]] void Report_Length_Digit(unsigned value);
     bool Checksum_Matches(const command_entry& row, uint32_t length);
     void CheckForSend();
