@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "JAVAD_Base/JAVAD_Base.h"
@@ -22,16 +23,16 @@ enum Frame_State : int {
     BODY = 6,
 };
 
-// The identifier as one number ordered as command_tabelle_compare orders the rows.
+// The identifier as one number.
 unsigned Id_Key(const char* id) {
     return static_cast<unsigned>(static_cast<unsigned char>(id[0])) << 8 |
            static_cast<unsigned char>(id[1]);
 }
 
-// The identifiers of the sorted rows as keys, for the lookup of every record; the keys after
-// the last row are greater than every identifier.
-constexpr int ROWS_MAX = 64;
-uint16_t row_keys[ROWS_MAX];
+// The sorted row of every possible identifier, or NO_ROW: the lookup of every record of the
+// stream is one load. The identifiers the stream carries touch only a few lines of it.
+constexpr uint8_t NO_ROW = 0xFF;
+uint8_t row_of_key[1u << 16];
 
 // Whole elements of size bytes in rest bytes (1 for a record without elements). Most element
 // sizes are powers of two: a shift spares the division on every record.
@@ -72,28 +73,19 @@ void JAVAD_Base::command_tabelle_init() {
         while (command_tabelle[count].long_name != nullptr) ++count;
         std::qsort(command_tabelle, static_cast<size_t>(count), sizeof command_tabelle[0],
                    command_tabelle_compare);
-        for (int row = 0; row < ROWS_MAX; ++row)
-            row_keys[row] =
-                row < count ? static_cast<uint16_t>(Id_Key(command_tabelle[row].id)) : 0xFFFF;
-        command_tabelle_size = count < ROWS_MAX ? count : ROWS_MAX;
+        const int rows = std::min(count, int{NO_ROW});
+        std::fill(std::begin(row_of_key), std::end(row_of_key), NO_ROW);
+        // A second row of the same identifier is never found, as in a search of the sorted rows.
+        for (int row = rows - 1; row >= 0; --row)
+            row_of_key[Id_Key(command_tabelle[row].id)] = static_cast<uint8_t>(row);
+        command_tabelle_size = rows;
     });
 }
 
 const JAVAD_Base::command_entry* JAVAD_Base::Find_Command(const char* id) {
-    const int rows = command_tabelle_size;
-    if (!id || rows <= 0) return nullptr;
-    // The row is found by its rank among the sorted keys: the number of rows ordered before
-    // the key. Counted over all keys side by side, without a branch or a chain of loads,
-    // since it runs once for every record of the stream.
-    const unsigned key = Id_Key(id);
-    // Compared as signed 16-bit numbers shifted by half the range, which keeps their order and
-    // lets eight keys go in one comparison.
-    const auto shifted = static_cast<int16_t>(key ^ 0x8000u);
-    uint16_t rank = 0;
-    for (const uint16_t row_key : row_keys)
-        rank = static_cast<uint16_t>(rank + (static_cast<int16_t>(row_key ^ 0x8000u) < shifted));
-    return rank < static_cast<unsigned>(rows) && row_keys[rank] == key ? &command_tabelle[rank]
-                                                                       : nullptr;
+    if (!id || command_tabelle_size <= 0) return nullptr;
+    const uint8_t row = row_of_key[Id_Key(id)];
+    return row == NO_ROW ? nullptr : &command_tabelle[row];
 }
 
 uint32_t JAVAD_Base::Frame_Part_Size() const {
