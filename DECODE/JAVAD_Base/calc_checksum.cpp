@@ -9,8 +9,7 @@ namespace {
 // rotated (n - 1 - k) mod 4 times and the start value n mod 4 times. Bytes whose positions
 // agree modulo 4 can therefore be XORed first and rotated once: eight at a time in a word.
 unsigned char Rotate_Times(unsigned char s, size_t times) {
-    for (size_t i = 0; i < (times & 3); ++i) s = Rotate_Checksum(s);
-    return s;
+    return std::rotl(s, static_cast<int>(2 * (times & 3)));
 }
 
 }  // namespace
@@ -29,11 +28,13 @@ unsigned char calc_checksum(unsigned char start, const unsigned char* bytes, siz
         std::memcpy(&word, bytes + i, sizeof word);
         lanes ^= word;
     }
-    unsigned char by_position[4] = {0, 0, 0, 0};
-    for (int lane = 0; lane < 8; ++lane) {
-        // Lane r of the word holds the bytes whose positions are r mod 8 (little-endian order).
-        const int position = std::endian::native == std::endian::little ? lane : 7 - lane;
-        by_position[position & 3] ^= static_cast<unsigned char>(lanes >> (8 * lane));
+    // Folded to four lanes: the bytes four positions apart go together.
+    const auto folded = static_cast<uint32_t>(lanes ^ (lanes >> 32));
+    unsigned char by_position[4];
+    for (int lane = 0; lane < 4; ++lane) {
+        // Lane r of the word holds the bytes whose positions are r mod 4 (little-endian order).
+        const int position = std::endian::native == std::endian::little ? lane : 3 - lane;
+        by_position[position] = static_cast<unsigned char>(folded >> (8 * lane));
     }
     for (; i < count; ++i) by_position[i & 3] ^= bytes[i];
     unsigned char s = Rotate_Times(start, count);
