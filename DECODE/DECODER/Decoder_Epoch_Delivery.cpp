@@ -46,12 +46,11 @@ bool Decoder::Send_Obs(EPO_DATA*& epoch) {
     const auto clear_impossible = [&](int type, int quality_type, const Check& check,
                                       auto impossible) {
         if (!(held_types & (uint64_t{1} << type))) return;
-        for (int sat = 0; sat < count; ++sat) {
-            // A satellite without this observable has no value to judge.
-            if (!epoch->Holds(type, sat)) continue;
-            const double value =
-                check.is_float ? epoch->ReadFloatObs(type, sat) : epoch->ReadDoubleObs(type, sat);
-            if (!impossible(value)) continue;
+        // A satellite without this observable has no value to judge.
+        epoch->For_Each_Held(type, count, [&](int sat, double stored) {
+            // A float observable is judged as it reads back.
+            const double value = check.is_float ? static_cast<float>(stored) : stored;
+            if (!impossible(value)) return;
             Error().Set(SOURCE, check.line);
             Error().Print_Out(check.status, ERROR_IMPOSSIBLE_VALUE, CST(check.message),
                               epoch->ReadUint8Obs(OBS_SAT_NUMBER, sat), sat);
@@ -60,7 +59,7 @@ bool Decoder::Send_Obs(EPO_DATA*& epoch) {
             else
                 epoch->StoreDoubleObs(type, 0.0, sat);
             if (check.clears_quality) epoch->StoreUint8Obs(quality_type, UNUSABLE, sat);
-        }
+        });
     };
     for (int f = 0; f < 3; ++f) {
         const int quality_type = OBS_QUALITY_CA + f;

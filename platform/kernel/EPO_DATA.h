@@ -106,6 +106,16 @@ class EPO_DATA {
     bool Holds(int type, int sat) const {
         return Valid_Obs(type, sat) && (stored_[sat] & (uint64_t{1} << type));
     }
+    // visit(sat, value) in satellite order for the satellites below count that hold type. The
+    // type is checked once, not per satellite: epoch delivery judges every value through it.
+    template <class Visit>
+    void For_Each_Held(int type, int count, Visit&& visit) const {
+        if (type < 0 || type >= OBS_TYPES) return;
+        const uint64_t bit = uint64_t{1} << type;
+        const int sats = count < MAX_SATS ? count : MAX_SATS;
+        for (int sat = 0; sat < sats; ++sat)
+            if (stored_[sat] & bit) visit(sat, obs_[sat][type]);
+    }
 
   private:
     static bool Valid_Obs(int type, int sat) {
