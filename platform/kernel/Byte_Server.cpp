@@ -71,7 +71,8 @@ unsigned Byte_Server::MinAvail(unsigned) {
 bool Byte_Server::Sync_Byte(unsigned char b) {
     const unsigned char* begin = buffer_.data() + head_;
     const size_t left = buffer_.size() - head_;
-    const void* found = left ? std::memchr(begin, b, left) : nullptr;
+    // In a well-formed stream the byte sought is mostly the next one: no search for it.
+    const void* found = left == 0 ? nullptr : *begin == b ? begin : std::memchr(begin, b, left);
     const size_t skipped =
         found ? static_cast<size_t>(static_cast<const unsigned char*>(found) - begin) + 1 : left;
     head_ += skipped;
