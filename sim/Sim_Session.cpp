@@ -27,11 +27,21 @@ void Sim_Session::Stop() {
 
 void Sim_Session::Read_Loop() {
     char buffer[4096];
-    while (!stop_ && !closed_) {
+    // Once the session is stopped (also by a write that failed because the peer hung up), the
+    // commands already waiting are still taken in, without waiting for more: a peer's last "dm"
+    // must not be lost because the records sent meanwhile found the line closed. A bounded
+    // number of reads, so that a peer that never stops sending cannot hold the session.
+    int reads_after_stop = 0;
+    while (!closed_ && reads_after_stop < 64) {
+        const bool stopping = stop_;
         pollfd p{fd_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, 20);
+        const int ready = ::poll(&p, 1, stopping ? 0 : 20);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) continue;
+        if (ready <= 0) {
+            if (stopping) break;
+            continue;
+        }
+        if (stopping) ++reads_after_stop;
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n <= 0) {
             if (n < 0 && errno == EINTR) continue;
