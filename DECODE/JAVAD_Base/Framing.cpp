@@ -38,7 +38,9 @@ uint8_t row_of_key[1u << 16];
 // sizes are powers of two: a shift spares the division on every record.
 uint32_t Element_Sets(uint32_t rest, uint32_t size) {
     if (size == 0) return 1;
-    if (std::has_single_bit(size)) return rest >> std::countr_zero(size);
+    // A power of two tested by its lowest bit, not a count of bits: without a population count
+    // instruction that count is a library call.
+    if ((size & (size - 1)) == 0) return rest >> std::countr_zero(size);
     return rest / size;
 }
 
