@@ -21,6 +21,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "kernel/Connections.h"
 #include "sim/GreisWriter.h"
@@ -303,8 +304,14 @@ int Expect_Identity_And_Truth(const Tool_Run& run, const sim::Receiver_Simulator
         EXPECT_NE(truth, nullptr) << line["time"];
         if (!truth) continue;
         EXPECT_FALSE(Required_Damaged(*truth)) << "damaged epoch delivered at " << line["time"];
+        // Without its "E2" the epoch keeps the C/A value as the L2 P signal-to-noise ratio. The
+        // records the faults hit depend on how many epochs went out before the decoder's "dm",
+        // so any epoch may be the one.
+        std::vector<sim::Satellite_Truth> expected = truth->satellites;
+        if (truth->Damaged("E2"))
+            for (auto& s : expected) s.signal[sim::L2P].snr = s.signal[sim::CA].snr;
         std::map<std::string, const sim::Satellite_Truth*> sats;
-        for (const auto& s : truth->satellites) sats[Sim_Satellite_Name(s)] = &s;
+        for (const auto& s : expected) sats[Sim_Satellite_Name(s)] = &s;
         for (const json& sat : line["sats"]) {
             const Decoded_Satellite d = From_Json(sat);
             const auto known = sats.find(d.name);
