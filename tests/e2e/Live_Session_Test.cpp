@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -49,8 +50,22 @@ std::string Read_File(const std::string& path) {
     return s.str();
 }
 
+// The files of one test program live in a folder of its own, removed when the program ends,
+// so that repeated runs leave nothing behind.
+struct Temp_Folder {
+    Temp_Folder() : path(::testing::TempDir() + "greis_e2e_" + std::to_string(::getpid())) {
+        std::filesystem::create_directories(path);
+    }
+    ~Temp_Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    const std::string path;
+};
+
 std::string Temp_Path(const std::string& name) {
-    return ::testing::TempDir() + "greis_e2e_" + std::to_string(::getpid()) + "_" + name;
+    static const Temp_Folder folder;
+    return folder.path + "/" + name;
 }
 
 void Write_File(const std::string& path, const std::string& bytes) {
