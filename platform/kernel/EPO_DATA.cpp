@@ -44,7 +44,8 @@ void EPO_DATA::RemoveEpoIndex(int sat) {
     while (used > sat + 1 && stored_[used - 1] == 0) --used;
     const size_t moved = static_cast<size_t>(used - 1 - sat);
     if (moved) {
-        std::memmove(obs_[sat], obs_[sat + 1], moved * sizeof obs_[0]);
+        for (auto& by_sat : obs_)
+            std::memmove(&by_sat[sat], &by_sat[sat + 1], moved * sizeof by_sat[0]);
         std::memmove(&stored_[sat], &stored_[sat + 1], moved * sizeof stored_[0]);
     }
     stored_[used - 1] = 0;

@@ -54,20 +54,20 @@ class EPO_DATA {
     // Inline: the decoder stores and reads every observable through these.
     void StoreDoubleObs(int type, double value, int sat) {
         if (!Valid_Obs(type, sat)) return;
-        obs_[sat][type] = value;
+        obs_[type][sat] = value;
         stored_[sat] |= uint64_t{1} << type;
     }
     void StoreFloatObs(int type, float value, int sat) { StoreDoubleObs(type, value, sat); }
     void StoreUint8Obs(int type, uint8_t value, int sat) { StoreDoubleObs(type, value, sat); }
     double ReadDoubleObs(int type, int sat) const {
-        return Holds(type, sat) ? obs_[sat][type] : -1.0;
+        return Holds(type, sat) ? obs_[type][sat] : -1.0;
     }
     float ReadFloatObs(int type, int sat) const {
         return static_cast<float>(ReadDoubleObs(type, sat));
     }
     // 0..255, or -1 when never stored.
     int ReadUint8Obs(int type, int sat) const {
-        return Holds(type, sat) ? static_cast<int>(obs_[sat][type]) : -1;
+        return Holds(type, sat) ? static_cast<int>(obs_[type][sat]) : -1;
     }
 
     void StoreDoubleEpo(int type, double value);
@@ -114,14 +114,16 @@ class EPO_DATA {
         const uint64_t bit = uint64_t{1} << type;
         const int sats = count < MAX_SATS ? count : MAX_SATS;
         for (int sat = 0; sat < sats; ++sat)
-            if (stored_[sat] & bit) visit(sat, obs_[sat][type]);
+            if (stored_[sat] & bit) visit(sat, obs_[type][sat]);
     }
 
   private:
     static bool Valid_Obs(int type, int sat) {
         return type >= 0 && type < OBS_TYPES && sat >= 0 && sat < MAX_SATS;
     }
-    double obs_[MAX_SATS][OBS_TYPES];
+    // By type, then satellite: a record of the receiver carries one type for every satellite,
+    // and the delivery checks go through one type at a time, so both walk adjacent values.
+    double obs_[OBS_TYPES][MAX_SATS];
     uint64_t stored_[MAX_SATS];
     double epo_[EPO_TYPES];
     uint16_t epo_stored_;
