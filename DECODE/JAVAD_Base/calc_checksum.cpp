@@ -14,13 +14,7 @@ unsigned char Rotate_Times(unsigned char s, size_t times) {
 
 }  // namespace
 
-unsigned char calc_checksum(unsigned char start, const unsigned char* bytes, size_t count) {
-    if (count < 16) {
-        unsigned char s = start;
-        for (size_t i = 0; i < count; ++i)
-            s = static_cast<unsigned char>(Rotate_Checksum(s) ^ bytes[i]);
-        return s;
-    }
+unsigned char calc_checksum_words(unsigned char start, const unsigned char* bytes, size_t count) {
     uint64_t lanes = 0;
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -40,10 +34,6 @@ unsigned char calc_checksum(unsigned char start, const unsigned char* bytes, siz
     unsigned char s = Rotate_Times(start, count);
     for (size_t r = 0; r < 4; ++r) s ^= Rotate_Times(by_position[r], count - 1 - r);
     return s;
-}
-
-unsigned char calc_checksum(const unsigned char* bytes, size_t count) {
-    return calc_checksum(0, bytes, count);
 }
 
 unsigned char calc_checksum(unsigned char start, const char* text) {
