@@ -23,17 +23,6 @@ enum Frame_State : int {
     BODY = 6,
 };
 
-// The identifier as one number.
-unsigned Id_Key(const char* id) {
-    return static_cast<unsigned>(static_cast<unsigned char>(id[0])) << 8 |
-           static_cast<unsigned char>(id[1]);
-}
-
-// The sorted row of every possible identifier, or NO_ROW: the lookup of every record of the
-// stream is one load. The identifiers the stream carries touch only a few lines of it.
-constexpr uint8_t NO_ROW = 0xFF;
-uint8_t row_of_key[1u << 16];
-
 // Whole elements of size bytes in rest bytes (1 for a record without elements). Most element
 // sizes are powers of two: a shift spares the division on every record.
 uint32_t Element_Sets(uint32_t rest, uint32_t size) {
@@ -75,19 +64,18 @@ void JAVAD_Base::command_tabelle_init() {
         while (command_tabelle[count].long_name != nullptr) ++count;
         std::qsort(command_tabelle, static_cast<size_t>(count), sizeof command_tabelle[0],
                    command_tabelle_compare);
-        const int rows = std::min(count, int{NO_ROW});
-        std::fill(std::begin(row_of_key), std::end(row_of_key), NO_ROW);
-        // A second row of the same identifier is never found, as in a search of the sorted rows.
-        for (int row = rows - 1; row >= 0; --row)
-            row_of_key[Id_Key(command_tabelle[row].id)] = static_cast<uint8_t>(row);
-        command_tabelle_size = rows;
+        command_tabelle_size = count;
     });
 }
 
 const JAVAD_Base::command_entry* JAVAD_Base::Find_Command(const char* id) {
     if (!id || command_tabelle_size <= 0) return nullptr;
-    const uint8_t row = row_of_key[Id_Key(id)];
-    return row == NO_ROW ? nullptr : &command_tabelle[row];
+    command_entry key{};
+    key.id[0] = id[0];
+    key.id[1] = id[1];
+    return static_cast<const command_entry*>(
+        std::bsearch(&key, command_tabelle, static_cast<size_t>(command_tabelle_size),
+                     sizeof command_tabelle[0], command_tabelle_compare));
 }
 
 uint32_t JAVAD_Base::Frame_Part_Size() const {
