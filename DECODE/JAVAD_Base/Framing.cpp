@@ -2,11 +2,9 @@
 // length digits, then the body with its checksum. The byte server asks what the decoder needs
 // next (code 70) and says when it can be read (code 80); the state below says which part of a
 // record comes next, so nothing depends on how the bytes were chunked on their way in.
-#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <mutex>
 
 #include "JAVAD_Base/JAVAD_Base.h"
