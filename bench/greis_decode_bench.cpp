@@ -1,9 +1,13 @@
 // Decoding speed of the GREIS decoder: a synthetic 1 Hz stream of the JAVAD variant's record
 // set with 20 satellites, decoded from memory with light clients that give every record back
-// at once.
+// at once. A second benchmark decodes a recording named by GREIS_BENCH_RECORDING the same way,
+// so that the command-line decoder can be compared with the library on the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "JAVAD_Base/JAVAD.h"
@@ -43,6 +47,18 @@ using Obs_Counter =
     Light_Client<Obs_Client, Obs_Server, EPO_DATA, &Obs_Server::Get_Obs, &Obs_Server::Free_Obs>;
 using Pos_Counter =
     Light_Client<Pos_Client, Pos_Server, Position, &Pos_Server::Get_Pos, &Pos_Server::Free_Pos>;
+using Alm_Counter =
+    Light_Client<Alm_Client, Alm_Server, almanac, &Alm_Server::Get_Alm, &Alm_Server::Free_Alm>;
+using Eph_Counter =
+    Light_Client<Eph_Client, Eph_Server, KeplerData, &Eph_Server::Get_Eph, &Eph_Server::Free_Eph>;
+using Glo_Eph_Counter = Light_Client<Glo_Eph_Client, Glo_Eph_Server, GlonassEph,
+                                     &Glo_Eph_Server::Get_Glo_Eph, &Glo_Eph_Server::Free_Glo_Eph>;
+using UTC_Counter =
+    Light_Client<UTC_Client, UTC_Server, UTCT, &UTC_Server::Get_UTC, &UTC_Server::Free_UTC>;
+using IONO_Counter =
+    Light_Client<IONO_Client, IONO_Server, IONOT, &IONO_Server::Get_IONO, &IONO_Server::Free_IONO>;
+using Event_Counter = Light_Client<Event_Client, Event_Server, Event_Data, &Event_Server::Get_Event,
+                                   &Event_Server::Free_Event>;
 
 GreisBody Per_Satellite(int bytes_each, uint32_t seed) {
     GreisBody body;
@@ -93,8 +109,8 @@ const Stream& Synthetic_Stream() {
     return stream;
 }
 
-void BM_Decode_Javad_Stream(benchmark::State& state) {
-    const Stream& stream = Synthetic_Stream();
+// Decodes the stream once per iteration with a client of every record kind attached.
+void Decode_Passes(benchmark::State& state, const Stream& stream) {
     // Reports are not part of what is measured.
     const kernel::Report_Sink previous = kernel::Set_Report_Sink({});
     size_t delivered = 0;
@@ -107,8 +123,15 @@ void BM_Decode_Javad_Stream(benchmark::State& state) {
         }
         Obs_Counter obs;
         Pos_Counter pos;
-        decoder->Connect(&obs);
-        decoder->Connect(&pos);
+        Alm_Counter alm;
+        Eph_Counter eph;
+        Glo_Eph_Counter glo_eph;
+        UTC_Counter utc;
+        IONO_Counter iono;
+        Event_Counter event;
+        for (Object_Client* client : std::initializer_list<Object_Client*>{
+                 &obs, &pos, &alm, &eph, &glo_eph, &utc, &iono, &event})
+            decoder->Connect(client);
         Memory_Byte_Server source;
         source.Connect(decoder);
         source.Load(stream.bytes.data(), stream.bytes.size());
@@ -126,13 +149,34 @@ void BM_Decode_Javad_Stream(benchmark::State& state) {
     kernel::Set_Report_Sink(previous);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.bytes.size()));
     state.counters["epochs/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * stream.epochs), benchmark::Counter::kIsRate);
+        static_cast<double>(state.iterations() * delivered), benchmark::Counter::kIsRate);
     state.counters["delivered"] = static_cast<double>(delivered);
     state.counters["stream_MB"] = static_cast<double>(stream.bytes.size()) / 1e6;
+}
+
+void BM_Decode_Javad_Stream(benchmark::State& state) {
+    Decode_Passes(state, Synthetic_Stream());
+}
+
+void BM_Decode_Recording(benchmark::State& state) {
+    const char* path = std::getenv("GREIS_BENCH_RECORDING");
+    if (!path) {
+        state.SkipWithError("GREIS_BENCH_RECORDING names no recording");
+        return;
+    }
+    Stream stream;
+    std::ifstream in(path, std::ios::binary);
+    stream.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (stream.bytes.empty()) {
+        state.SkipWithError("the recording could not be read");
+        return;
+    }
+    Decode_Passes(state, stream);
 }
 
 }  // namespace
 
 BENCHMARK(BM_Decode_Javad_Stream)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Decode_Recording)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

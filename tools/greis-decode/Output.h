@@ -80,7 +80,7 @@ class Printing_Client : public Client_Base {
 
     bool Send(Object_Server& server, CL_Mesg code) override {
         if (code == CL_DATA) {
-            auto* typed = dynamic_cast<Server*>(&server);
+            Server* typed = Typed(server);
             if (!typed) return false;
             Record* record = (typed->*Get)();
             if (record) {
@@ -97,7 +97,19 @@ class Printing_Client : public Client_Base {
     Client_Counts counts;
 
   private:
+    // The cast through the decoder's many virtual bases costs more than printing nothing, and
+    // a client is fed by one server: it is made once per server.
+    Server* Typed(Object_Server& server) {
+        if (&server != last_server_) {
+            last_server_ = &server;
+            last_typed_ = dynamic_cast<Server*>(&server);
+        }
+        return last_typed_;
+    }
+
     Output& output_;
+    Object_Server* last_server_ = nullptr;
+    Server* last_typed_ = nullptr;
 };
 
 using Obs_Printer = Printing_Client<Obs_Client, Obs_Server, EPO_DATA, &Obs_Server::Get_Obs,
