@@ -43,27 +43,28 @@ void Scripted_Receiver::Stop() {
 void Scripted_Receiver::Run() {
     pollfd watched[2] = {{peer_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     char buffer[4096];
+    // The decoder's writes are complete in the socket when Stop is called, but the wake may be
+    // seen before them: once stopping, what is still waiting is taken in without waiting for
+    // more, so that Commands() after Stop is whole.
+    bool stopping = false;
     for (;;) {
         watched[0].revents = watched[1].revents = 0;
-        if (poll(watched, 2, -1) < 0) {
+        const int ready = poll(watched, stopping ? 1 : 2, stopping ? 0 : -1);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return;
         }
-        if (watched[1].revents) break;
+        if (!stopping && watched[1].revents) {
+            stopping = true;
+            continue;
+        }
+        if (ready == 0) return;
         Set_Busy(true);
         const ssize_t n = read(peer_fd_, buffer, sizeof buffer);
         if (n > 0) Handle(channel_.Feed(buffer, static_cast<size_t>(n)));
         Set_Busy(false);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
-    }
-    // The decoder's writes are complete in the socket when Stop is called, but the wake may be
-    // seen before them: take in what is still waiting, so that Commands() after Stop is whole.
-    for (;;) {
-        const ssize_t n = recv(peer_fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        Handle(channel_.Feed(buffer, static_cast<size_t>(n)));
     }
 }
 
