@@ -78,18 +78,6 @@ struct Failure_Case {
     std::vector<std::string> args;  // expected arguments, as text
 };
 
-std::string Arg_Text(const kernel::Report& r, size_t i) {
-    if (i >= r.args.size()) return "<missing>";
-    return std::visit(
-        [](const auto& v) -> std::string {
-            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
-                return v;
-            else
-                return std::to_string(v);
-        },
-        r.args[i]);
-}
-
 void PrintTo(const Failure_Case& c, std::ostream* os) {
     *os << c.name;
 }
@@ -110,7 +98,7 @@ TEST_P(Framing_Failure, IsReportedAndTheNextRecordIsFound) {
     EXPECT_EQ(found->code, c.code);
     EXPECT_EQ(found->source, "DECODE\\JAVAD_Base");
     ASSERT_EQ(found->args.size(), c.args.size()) << found->text;
-    for (size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(Arg_Text(*found, i), c.args[i]) << i;
+    for (size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(Report_Text(*found, i), c.args[i]) << i;
 
     // The machine is back at the start of a record: the next one is decoded.
     EXPECT_EQ(rig.decoder.frame_state, 0);

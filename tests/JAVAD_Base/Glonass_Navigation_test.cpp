@@ -39,18 +39,6 @@ struct Glonass_Rig {
     }
 };
 
-std::string Arg_Text(const kernel::Report& r, size_t i) {
-    if (i >= r.args.size()) return "<missing>";
-    return std::visit(
-        [](const auto& v) -> std::string {
-            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
-                return v;
-            else
-                return std::to_string(v);
-        },
-        r.args[i]);
-}
-
 // A refusal: the one report with its status, code and arguments, nothing delivered or held.
 struct Refusal {
     const char* name;
@@ -72,7 +60,7 @@ void Expect_Refusal(Glonass_Rig& g, const Refusal& c) {
     EXPECT_EQ(found[0].code, c.code);
     EXPECT_EQ(found[0].source, "DECODE\\JAVAD_Base");
     ASSERT_EQ(found[0].args.size(), c.args.size()) << found[0].text;
-    for (size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(Arg_Text(found[0], i), c.args[i]) << i;
+    for (size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(Report_Text(found[0], i), c.args[i]) << i;
     EXPECT_TRUE(g.rig.clients.alm.records.empty());
     EXPECT_TRUE(g.rig.clients.glo_eph.records.empty());
     EXPECT_EQ(Records_Out(g.rig.decoder), 0u);

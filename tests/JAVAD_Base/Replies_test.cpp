@@ -26,12 +26,6 @@ struct Reply_Case {
     const char* model = "UNKNOWN";
 };
 
-std::string Arg_Text(const kernel::Report& report, size_t i) {
-    const kernel::Report_Arg& arg = report.args.at(i);
-    if (const auto* s = std::get_if<std::string>(&arg)) return *s;
-    return std::to_string(Report_Int(report, i));
-}
-
 class Reply : public ::testing::TestWithParam<Reply_Case> {};
 
 TEST_P(Reply, Is_Split_Stored_And_Reported) {
@@ -59,7 +53,7 @@ TEST_P(Reply, Is_Split_Stored_And_Reported) {
     EXPECT_EQ(report.status, c.message == 2022 ? 3 : 0);
     EXPECT_EQ(report.code, c.message == 2022 ? 83 : 0);
     ASSERT_EQ(report.args.size(), c.args.size()) << report.text;
-    for (size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(Arg_Text(report, i), c.args[i]) << i;
+    for (size_t i = 0; i < c.args.size(); ++i) EXPECT_EQ(Report_Text(report, i), c.args[i]) << i;
 }
 
 const std::string MODEL_64(64, 'M');

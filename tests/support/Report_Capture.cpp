@@ -1,5 +1,6 @@
 #include "support/Report_Capture.h"
 
+#include <type_traits>
 #include <variant>
 
 Report_Capture::Report_Capture() {
@@ -72,4 +73,16 @@ std::string Report_String(const kernel::Report& report, size_t i) {
     if (i >= report.args.size()) return "<missing>";
     if (const auto* v = std::get_if<std::string>(&report.args[i])) return *v;
     return "<not a string>";
+}
+
+std::string Report_Text(const kernel::Report& report, size_t i) {
+    if (i >= report.args.size()) return "<missing>";
+    return std::visit(
+        [](const auto& v) -> std::string {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+                return v;
+            else
+                return std::to_string(v);
+        },
+        report.args[i]);
 }

@@ -36,3 +36,6 @@ class Report_Capture {
 long long Report_Int(const kernel::Report& report, size_t i);
 double Report_Double(const kernel::Report& report, size_t i);
 std::string Report_String(const kernel::Report& report, size_t i);
+// Argument i as text whatever its kind (a number as std::to_string writes it), for tests that
+// state the expected arguments as a list of texts.
+std::string Report_Text(const kernel::Report& report, size_t i);
