@@ -1,8 +1,12 @@
 // A JAVAD decoder fed from memory with a recording client of every kind and the reports
-// captured: the common set-up of the GREIS decoder tests.
+// captured, and the real receiver recording: the common set-up of the GREIS decoder tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,6 +60,16 @@ class Fixed_Clock {
   private:
     mTime::Clock previous_;
 };
+
+// The whole recording of a real receiver on 2015-07-23 (1 Hz, GPS and GLONASS). Fails the test
+// when it cannot be read whole; call it through ASSERT_NO_FATAL_FAILURE.
+inline void Read_Recording(std::vector<uint8_t>& bytes) {
+    const std::string path = std::string(GREIS_SHARED_DATA_DIR) + "/receiver-2015-07-23.jps";
+    std::ifstream file(path, std::ios::binary);
+    ASSERT_TRUE(file) << "recording not found: " << path;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 435654u);
+}
 
 struct Greis_Rig {
     Report_Capture reports;

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -338,12 +336,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The receiver's recording of 2015-07-23, decoded whole with the computer's clock on that day.
 TEST(Recording_2015_07_23, NavigationDataAndPositionsAreSaneAndNothingIsLost) {
-    const std::string path = std::string(GREIS_SHARED_DATA_DIR) + "/receiver-2015-07-23.jps";
-    std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file) << path;
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                     std::istreambuf_iterator<char>()};
-    ASSERT_EQ(bytes.size(), 435654u);
+    std::vector<uint8_t> bytes;
+    ASSERT_NO_FATAL_FAILURE(Read_Recording(bytes));
 
     Fixed_Clock clock(Recording_Day());
     Greis_Rig rig;

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "Greis_Rig.h"
 
@@ -16,11 +14,8 @@ constexpr double C = 299792458.0;
 constexpr double L1_PER_MS = 1575420.0;  // GPS L1 cycles in a millisecond
 
 TEST(Observables_Recording, ValuesAreSaneAndPhaseFollowsDoppler) {
-    std::ifstream in(std::string(GREIS_SHARED_DATA_DIR) + "/receiver-2015-07-23.jps",
-                     std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
-    ASSERT_EQ(bytes.size(), 435654u);
+    std::vector<uint8_t> bytes;
+    ASSERT_NO_FATAL_FAILURE(Read_Recording(bytes));
     Fixed_Clock clock{Midnight(2015, 7, 23) + 43200.0};
     Greis_Rig rig;
     // This firmware sends no "EC": the epochs are complete without it.

@@ -1,8 +1,6 @@
 // The recording of a real receiver (2015-07-23, 1 Hz, GPS and GLONASS) decoded end to end.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 
@@ -12,18 +10,9 @@ using namespace greis_test;
 
 namespace {
 
-std::vector<uint8_t> Read_Recording() {
-    std::ifstream in(std::string(GREIS_SHARED_DATA_DIR) + "/receiver-2015-07-23.jps",
-                     std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class Real_Recording : public ::testing::Test {
   protected:
-    void SetUp() override {
-        bytes = Read_Recording();
-        ASSERT_EQ(bytes.size(), 435654u) << "recording not found under " GREIS_SHARED_DATA_DIR;
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Read_Recording(bytes)); }
     std::vector<uint8_t> bytes;
     // The recording's weeks are counted modulo 1024: place them by its own date.
     Fixed_Clock clock{Midnight(2015, 7, 23) + 43200.0};
