@@ -23,19 +23,11 @@ double Day_Start() {
     return Midnight(2015, 7, 23);
 }
 
-// A decoder on 2015-07-23 (GPS week 1854) whose time is the given GPS time of that day.
-struct Glonass_Rig {
-    Fixed_Clock clock{Day_Start() + 43200.0};
-    Greis_Rig rig;
-    explicit Glonass_Rig(double time_of_day = 43200.25, int leap_seconds = 17) {
-        rig.decoder.receiver_time = Day_Start() + time_of_day;
+// The navigation rig with the leap seconds that place a GLONASS ephemeris's time.
+struct Glonass_Rig : Navigation_Rig {
+    explicit Glonass_Rig(double time_of_day = 43200.25, int leap_seconds = 17)
+        : Navigation_Rig(time_of_day) {
         rig.decoder.leap_seconds = leap_seconds;
-    }
-    bool Handle(const char* id, const GreisBody& body) {
-        return rig.decoder.Handle(id, Bytes(body));
-    }
-    int32_t Receipt() const {
-        return static_cast<int32_t>(std::floor(rig.decoder.receiver_time + 0.5));
     }
 };
 

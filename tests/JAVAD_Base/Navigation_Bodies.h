@@ -1,11 +1,12 @@
-// Bodies of the position and navigation records built from values, and a way to drain a
-// record pool, for the tests of those handlers.
+// Bodies of the position and navigation records built from values, a decoder on the day of
+// the real recording, and a way to drain a record pool, for the tests of those handlers.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "Greis_Rig.h"
 #include "sim/GreisWriter.h"
 
 namespace greis_test {
@@ -212,6 +213,22 @@ inline GreisBody Ne_Body(const Ne_Fields& f) {
     for (float a : f.acceleration) b.f32(a);
     return b.f64(f.tau_c).f32(f.tau_n).f32(f.gamma_n);
 }
+
+// A decoder on 2015-07-23 (GPS week 1854, 830 modulo 1024): the computer's clock at noon with
+// the week state at its start, the receiver time the given GPS time of that day.
+struct Navigation_Rig {
+    Fixed_Clock clock{Midnight(2015, 7, 23) + 43200.0};
+    Greis_Rig rig;
+    explicit Navigation_Rig(double time_of_day = 43200.25) {
+        rig.decoder.receiver_time = Midnight(2015, 7, 23) + time_of_day;
+    }
+    bool Handle(const char* id, const GreisBody& body) {
+        return rig.decoder.Handle(id, Bytes(body));
+    }
+    int32_t Receipt() const {
+        return static_cast<int32_t>(std::floor(rig.decoder.receiver_time + 0.5));
+    }
+};
 
 // Takes every record of a pool for the life of the object, so that the next Malloc fails.
 template <class Server, class Record>

@@ -21,16 +21,6 @@ long double Recording_Day() {
     return mTime(2015, 7, 23, 12, 0, 0.0).get_roguetime();
 }
 
-// A decoder at the recording's day with the week state at its start.
-struct Navigation_Rig {
-    Fixed_Clock clock{Recording_Day()};
-    Greis_Rig rig;
-    Navigation_Rig() { rig.decoder.receiver_time = static_cast<double>(Recording_Day()) + 0.25; }
-    int32_t Receipt() const {
-        return static_cast<int32_t>(std::floor(rig.decoder.receiver_time + 0.5));
-    }
-};
-
 }  // namespace
 
 // The week rules, placed by the computer's clock at first and near the last week afterwards.
