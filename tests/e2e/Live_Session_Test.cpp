@@ -220,8 +220,6 @@ Decoded_Satellite From_Json(const json& sat) {
     return d;
 }
 
-// An epoch whose time record or a record it needs was damaged is never delivered. (A damaged
-// "SI" is not among them: the previous index may still fit the records that follow.)
 // Serves one connection of the simulator on a loopback port, on a thread of its own.
 class Served_Receiver {
   public:
@@ -278,6 +276,8 @@ const sim::Epoch_Truth* Truth_At(const sim::Receiver_Simulator& s, double t) {
     return nullptr;
 }
 
+// An epoch whose time record or a record it needs was damaged is never delivered. (A damaged
+// "SI" is not among them: the previous index may still fit the records that follow.)
 bool Required_Damaged(const sim::Epoch_Truth& e) {
     for (const char* id : {"~~", "rc", "r1", "r2", "pc", "p1", "p2", "EC", "TC"})
         if (e.Damaged(id)) return true;
