@@ -1,6 +1,6 @@
 #include "Record_Counter.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 int Hex_Value(unsigned char c) {
@@ -15,7 +15,7 @@ bool Id_Char(unsigned char c) {
 }  // namespace
 
 bool Record_Counter::IsInheritedFrom(const char* name) const {
-    return std::strcmp(name, Name) == 0 || Byte_Server::IsInheritedFrom(name) ||
+    return Same_Class_Name(name, Name) || Byte_Server::IsInheritedFrom(name) ||
            Byte_Client::IsInheritedFrom(name);
 }
 
