@@ -41,6 +41,8 @@ void File_Byte_Server::Close() {
 }
 
 bool File_Byte_Server::Pump_Chunk() {
+    // A held source reads nothing either: bytes read now could only wait in the buffer.
+    if (Held()) return false;
     std::lock_guard<std::recursive_mutex> lock(Pump_Mutex());
     if (fd_ < 0) return false;
     if (at_end_) {

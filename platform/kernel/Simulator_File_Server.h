@@ -17,8 +17,5 @@ class Simulator_File_Server : public File_Byte_Server {
     void Disable() { Hold(true); }
     bool Is_Enabled() const { return !Held(); }
 
-    // Reads and works nothing while disabled.
-    bool Pump_Chunk() override;
-
     bool IsInheritedFrom(const char* name) const override;
 };
