@@ -270,12 +270,6 @@ class Served_Receiver {
     std::thread thread_;
 };
 
-const sim::Epoch_Truth* Truth_At(const sim::Receiver_Simulator& s, double t) {
-    for (const auto& e : s.Truth())
-        if (std::llround(e.time * 1000.0) == std::llround(t * 1000.0)) return &e;
-    return nullptr;
-}
-
 // An epoch whose time record or a record it needs was damaged is never delivered. (A damaged
 // "SI" is not among them: the previous index may still fit the records that follow.)
 bool Required_Damaged(const sim::Epoch_Truth& e) {
@@ -315,7 +309,7 @@ int Expect_Identity_And_Truth(const Tool_Run& run, const sim::Receiver_Simulator
         if (line["type"] != "epoch") continue;
         ++epochs;
         const double t = line["week"].get<double>() * 604800.0 + line["sow"].get<double>();
-        const sim::Epoch_Truth* truth = Truth_At(simulator, t);
+        const sim::Epoch_Truth* truth = Sim_Truth_At(simulator, t);
         EXPECT_NE(truth, nullptr) << line["time"];
         if (!truth) continue;
         EXPECT_FALSE(Required_Damaged(*truth)) << "damaged epoch delivered at " << line["time"];

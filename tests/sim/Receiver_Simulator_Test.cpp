@@ -62,19 +62,19 @@ struct Decoded_Run {
 // Every delivered epoch matches the truth of its time, satellite by satellite.
 void Expect_Matches_Truth(const sim::Receiver_Simulator& simulator,
                           const std::vector<EPO_DATA>& epochs) {
-    std::map<long long, const sim::Epoch_Truth*> by_time;
-    for (const auto& t : simulator.Truth()) by_time[std::llround(t.time * 1000.0)] = &t;
     for (const auto& e : epochs) {
-        const auto it = by_time.find(std::llround(e.ReadGPSTime().secondsSinceGPS() * 1000.0));
-        ASSERT_NE(it, by_time.end());
+        const double time = e.ReadGPSTime().secondsSinceGPS();
+        const sim::Epoch_Truth* truth = Sim_Truth_At(simulator, time);
+        ASSERT_NE(truth, nullptr);
         std::map<std::string, const sim::Satellite_Truth*> sats;
-        for (const auto& s : it->second->satellites) sats[Sim_Satellite_Name(s)] = &s;
+        for (const auto& s : truth->satellites) sats[Sim_Satellite_Name(s)] = &s;
         const int count = e.ReadUint8Epo(EPO_SAT_COUNT);
         ASSERT_GT(count, 4);
         for (int s = 0; s < count; ++s) {
             const Decoded_Satellite d = From_Epoch(e, s);
             ASSERT_TRUE(sats.count(d.name)) << d.name;
-            EXPECT_EQ(Compare_With_Truth(*sats[d.name], d), "") << d.name << " at " << it->first;
+            EXPECT_EQ(Compare_With_Truth(*sats[d.name], d), "")
+                << d.name << " at " << std::llround(time * 1000.0);
         }
     }
 }

@@ -3,6 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+const sim::Epoch_Truth* Sim_Truth_At(const sim::Receiver_Simulator& simulator, double t) {
+    for (const auto& e : simulator.Truth())
+        if (std::llround(e.time * 1000.0) == std::llround(t * 1000.0)) return &e;
+    return nullptr;
+}
+
 std::string Sim_Satellite_Name(const sim::Satellite_Truth& s) {
     char text[16];
     std::snprintf(text, sizeof text, "%c%02d", s.glonass ? 'R' : 'G', s.number);

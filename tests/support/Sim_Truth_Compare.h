@@ -1,6 +1,7 @@
-// Compares a decoded satellite observation with the truth the receiver simulator encoded, to
-// the resolution of the encodings the simulator uses ("rc"/"r1"/"r2" 1e-11 s, "pc"/"p1"/"p2"
-// 1/1024 cycle modulo 2^22 cycles, "DC"/"D1"/"D2" 1e-4 Hz as a float, whole dB-Hz and degrees).
+// Finds the truth the receiver simulator encoded for an epoch and compares a decoded satellite
+// observation with it, to the resolution of the encodings the simulator uses ("rc"/"r1"/"r2" 1e-11
+// s, "pc"/"p1"/"p2" 1/1024 cycle modulo 2^22 cycles, "DC"/"D1"/"D2" 1e-4 Hz as a float, whole dB-Hz
+// and degrees).
 #pragma once
 
 #include <optional>
@@ -20,6 +21,8 @@ struct Decoded_Satellite {
     Decoded_Signal signal[3];
 };
 
+// The truth of the simulator's epoch at GPS time t (in seconds, to the millisecond), or null.
+const sim::Epoch_Truth* Sim_Truth_At(const sim::Receiver_Simulator& simulator, double t);
 // "G05" / "R12" of a truth satellite.
 std::string Sim_Satellite_Name(const sim::Satellite_Truth& s);
 // Empty when the decoded values agree with the truth, else what differs. Values the decoder did
