@@ -25,6 +25,10 @@ const std::string RECEIVER_ID = Receiver_Command_Channel::Default_Parameters().a
 const std::string BOARD = Receiver_Command_Channel::Default_Parameters().at("/par/rcv/ver/board");
 const std::string MAIN = Receiver_Command_Channel::Default_Parameters().at("/par/rcv/ver/main");
 
+// The speeds the start-up tries in turn, lowest first.
+const std::vector<unsigned> TABLE_SPEEDS = {4800,  9600,   19200,  38400,
+                                            57600, 115200, 230400, 460800};
+
 const std::vector<std::string> INFO_QUERIES = {"print,/par/rcvid", "print,/par/rcv/model",
                                                "print,/par/rcv/ver/board",
                                                "print,/par/rcv/ver/main"};
@@ -213,7 +217,7 @@ TEST_P(Init_Speed_Steps, Rate_Command_At_Every_Table_Speed_Then_The_Requested_Sp
         times.push_back(t);
     };
     for (int attempt = 0; attempt < 2; ++attempt) {
-        for (unsigned table : {4800u, 9600u, 19200u, 38400u, 57600u, 115200u, 230400u, 460800u}) {
+        for (unsigned table : TABLE_SPEEDS) {
             at("speed " + std::to_string(table));
             t += 10;
             at(rate);
@@ -289,7 +293,7 @@ TEST(Init_Speed, Writer_Refusing_The_Requested_Speed_Ends_At_Once) {
     Memory_Byte_Server source;
     EXPECT_FALSE(c.decoder.Init(source, 9600));
     std::vector<std::string> expected = {"%", "%print,", "@9f"};
-    for (unsigned table : {4800u, 9600u, 19200u, 38400u, 57600u, 115200u, 230400u, 460800u})
+    for (unsigned table : TABLE_SPEEDS)
         expected.push_back("speed " + std::to_string(table) + " refused");
     expected.push_back("speed 9600 refused");
     EXPECT_EQ(Readable(c.writer.events), expected);
