@@ -40,16 +40,8 @@ JAVAD_Base::JAVAD_Base(const char* name, Decoder_Number number)
       Type_Code_Phase(name),
       String_Byte_Server(name, COMMAND_QUEUE_SIZE),
       GPS_GLONASS_Decoder(name, number, 256) {
-    info_received = 0;
-    data_sets = 0;
-    day_start = 0;
-    prev_day_start = 0;
-    open_epoch = nullptr;
-    command_counter = 0;
-    last_reply_number = 0;
-    ms_jump = 0;
-    last_sent_time = 0.0;
-    required_flags = 0xFFFFFFFFu;
+    // The other members start from their initialisers and Init_Data; this one starts as after
+    // an epoch that was not delivered: every GPS satellite counts as seen.
     std::memset(gps_in_last_epoch, 1, sizeof gps_in_last_epoch);
     command_tabelle_init();
     Init_Data();
