@@ -237,20 +237,14 @@ void Output::Position_Record(const Position& p) {
     Done();
 }
 
-namespace {
-
-// The text form of a receipt time: unknown (0) when the record came before the receiver's time.
-template <class Calendar_Of>
-void Receipt(Line_Buffer& out, int32_t receipt_time, Calendar_Of calendar) {
-    out.Put("  received ");
+void Output::Receipt(int32_t receipt_time) {
+    out_.Put("  received ");
     if (receipt_time == 0)
-        out.Put('-');
+        out_.Put('-');
     else
-        out.Put(calendar(static_cast<double>(receipt_time)));
-    out.Put('\n');
+        out_.Put(Calendar(static_cast<double>(receipt_time), ' '));
+    out_.Put('\n');
 }
-
-}  // namespace
 
 void Output::Almanac(const almanac& a) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -272,7 +266,7 @@ void Output::Almanac(const almanac& a) {
         out_.Put(" rad  omega ").Fixed(a.omega, 6).Put(" rad  M0 ").Fixed(a.m0, 6);
         out_.Put(" rad  Omegadot ").Sci(a.omega_dot, 4).Put(" rad/s  af0 ").Fixed(a.af0, 1);
         out_.Put(" ns  af1 ").Fixed(a.af1, 4).Put(" ns/s");
-        Receipt(out_, a.receipt_time, [this](double t) { return Calendar(t, ' '); });
+        Receipt(a.receipt_time);
     }
     Done();
 }
@@ -350,7 +344,7 @@ void Output::Utc(const UTCT& u) {
         out_.Sci(u.a1, 4).Put(" s/s  tot ").Fixed(u.tot, 0).Put(" s  WNt ").Integer(u.wnt);
         out_.Put("  next ").Integer(u.dt_lsf).Put(" s at week ").Integer(u.wn_lsf);
         out_.Put(" day ").Integer(u.dn);
-        Receipt(out_, u.receipt_time, [this](double t) { return Calendar(t, ' '); });
+        Receipt(u.receipt_time);
     }
     Done();
 }
@@ -369,7 +363,7 @@ void Output::Iono(const IONOT& i) {
         for (double a : i.alpha) out_.Put(' ').Sci(a, 4);
         out_.Put("  beta");
         for (double b : i.beta) out_.Put(' ').Sci(b, 4);
-        Receipt(out_, i.receipt_time, [this](double t) { return Calendar(t, ' '); });
+        Receipt(i.receipt_time);
     }
     Done();
 }

@@ -52,6 +52,9 @@ class Output {
     // Calendar and GPS week and second, as the start of a text line or as JSON members.
     void Time_Fields(double t);
     void Satellite(int number);
+    // The text form of a receipt time, ending the line: "-" when the record came before the
+    // receiver's time (0).
+    void Receipt(int32_t receipt_time);
 
     int fd_;
     bool json_;
