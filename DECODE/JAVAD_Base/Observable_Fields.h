@@ -1,6 +1,6 @@
-// Shared by the observable record files: the little-endian fields of a record element, the
-// receivers' no-value patterns, the signal frequencies, and the walks over the elements of the
-// current body.
+// Shared by the observable record files: the little-endian fields of a record element (the
+// time records read theirs with them too), the receivers' no-value patterns, the signal
+// frequencies, and the walks over the elements of the current body.
 #pragma once
 
 #include <cstdint>

@@ -5,9 +5,13 @@
 #include <cstring>
 
 #include "JAVAD_Base/JAVAD_Base.h"
+#include "JAVAD_Base/Observable_Fields.h"
 #include "JAVAD_Base/Week1024.h"
 #include "kernel/CST.h"
 #include "kernel/mTime.h"
+
+using greis::Field_U16;
+using greis::Field_U32;
 
 namespace {
 
@@ -15,15 +19,6 @@ constexpr double SECONDS_PER_DAY = 86400.0;
 constexpr long long MS_PER_DAY = 86400000;
 constexpr double SECONDS_PER_WEEK = 168 * 3600.0;
 constexpr unsigned long FIRST_VALID_WEEK = 900;
-
-uint16_t U16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t U32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 }  // namespace
 
@@ -34,7 +29,7 @@ bool JAVAD_Base::ReceiverDate() {
         epoch_flags &= ~FLAG_DATE;
         return false;
     }
-    const int year = U16(body);
+    const int year = Field_U16(body);
     const int month = body[2];
     const int day = body[3];
     int message = 0;
@@ -78,7 +73,7 @@ bool JAVAD_Base::ReceiverTime() {
         return true;
     }
     CheckForSend();
-    const double t = U32(body) * 0.001;
+    const double t = Field_U32(body) * 0.001;
     if (t > SECONDS_PER_DAY) {
         Error().Set(SOURCE, __LINE__);
         Error().Print_Out(3, 50, CST(2012), t, name);
@@ -103,13 +98,13 @@ bool JAVAD_Base::GPS_Time() {
     const char* name = act_data_struct ? act_data_struct->long_name : "";
     if (body_length < 6) return false;
     CheckForSend();
-    const unsigned long week = RemoveWeek1024AmbiguityFromWeek(U16(body + 4));
+    const unsigned long week = RemoveWeek1024AmbiguityFromWeek(Field_U16(body + 4));
     if (week < FIRST_VALID_WEEK) {
         Error().Set(SOURCE, __LINE__);
         Error().Print_Out(3, 50, CST(2021), week, name);
         return false;
     }
-    const double second = U32(body) * 0.001;
+    const double second = Field_U32(body) * 0.001;
     receiver_time = second + static_cast<double>(week) * SECONDS_PER_WEEK;
     Open_Epoch();
     // The record's own split, not one recomputed from the sum.
@@ -120,7 +115,7 @@ bool JAVAD_Base::GPS_Time() {
 bool JAVAD_Base::EpochEndTime() {
     const char* name = act_data_struct ? act_data_struct->long_name : "";
     if (body_length < 4) return false;
-    const uint32_t ms = U32(body);
+    const uint32_t ms = Field_U32(body);
     const double t = ms * 0.001;
     if (t > SECONDS_PER_DAY) {
         Error().Set(SOURCE, __LINE__);
