@@ -83,10 +83,7 @@ TEST_P(Every_Kind, DisconnectDetachesEveryClientAndThePortWriter) {
     Queue_Byte_Capture writer;
     ASSERT_TRUE(decoder.Connect(&writer));
     decoder.Disconnect();
-    for (const Object_Client* c : std::initializer_list<const Object_Client*>{
-             &clients.obs, &clients.eph, &clients.pos, &clients.alm, &clients.utc, &clients.voltage,
-             &clients.event, &clients.iono, &clients.glo_eph, &clients.met, &clients.waas})
-        EXPECT_EQ(Holder(decoder, c), "");
+    for (const Object_Client* c : clients.All()) EXPECT_EQ(Holder(decoder, c), "");
     EXPECT_EQ(static_cast<String_Byte_Server&>(decoder).Client(), nullptr);
 }
 

@@ -3,10 +3,8 @@
 #include "DECODER/GPS_GLONASS_Decoder.h"
 
 int Recording_Clients::Connect_All(Decoder& decoder) {
-    Object_Client* all[] = {&obs,   &eph,  &pos,     &alm, &utc, &voltage,
-                            &event, &iono, &glo_eph, &met, &waas};
     int taken = 0;
-    for (Object_Client* c : all) taken += decoder.Connect(c) ? 1 : 0;
+    for (Object_Client* c : All()) taken += decoder.Connect(c) ? 1 : 0;
     return taken;
 }
 

@@ -3,6 +3,7 @@
 // see what it delivers and to prove that no record stays out of its pool.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "DECODER/Decoder.h"
@@ -74,6 +75,10 @@ struct Recording_Clients {
     Recording_Met_Client met;
     Recording_WAAS_Client waas;
 
+    // Every client, in the order above.
+    std::array<Object_Client*, 11> All() {
+        return {&obs, &eph, &pos, &alm, &utc, &voltage, &event, &iono, &glo_eph, &met, &waas};
+    }
     // Connects every client through the decoder's routing; returns how many were taken.
     int Connect_All(Decoder& decoder);
 };
