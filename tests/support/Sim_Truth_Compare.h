@@ -1,7 +1,7 @@
 // Finds the truth the receiver simulator encoded for an epoch and compares a decoded satellite
-// observation with it, to the resolution of the encodings the simulator uses ("rc"/"r1"/"r2" 1e-11
-// s, "pc"/"p1"/"p2" 1/1024 cycle modulo 2^22 cycles, "DC"/"D1"/"D2" 1e-4 Hz as a float, whole dB-Hz
-// and degrees).
+// observation with it, to the resolution of the simulator's encodings: "rc"/"r1"/"r2" 1e-11 s,
+// "pc"/"p1"/"p2" 1/1024 cycle modulo 2^22 cycles, "DC"/"D1"/"D2" 1e-4 Hz as a float, whole
+// dB-Hz and degrees.
 #pragma once
 
 #include <optional>
