@@ -207,6 +207,11 @@ int main(int argc, char** argv) {
     auto epochs_done = [&] {
         return max_epochs >= 0 && static_cast<long long>(obs.counts.taken) >= max_epochs;
     };
+    // A live source is read on its own thread; the main one only watches for the end.
+    auto wait_for_end = [&](const Fd_Byte_Server& source) {
+        while (!g_stop && !source.Closed() && !output.Failed() && !epochs_done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
 
     if (kind == Input_Kind::File) {
         File_Byte_Server file("input");
@@ -253,8 +258,7 @@ int main(int argc, char** argv) {
             delete decoder;
             return 1;
         }
-        while (!g_stop && !source.Closed() && !output.Failed() && !epochs_done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        wait_for_end(source);
         source.Stop();
         source.Disconnect();
     } else {
@@ -281,8 +285,7 @@ int main(int argc, char** argv) {
                      decoder->Get_Receiver_Type(), decoder->Get_Serial_Number(),
                      decoder->Get_Firmware_Version());
         decoder->Set_SampleRate(static_cast<unsigned long>(interval * 1000.0 + 0.5));
-        while (!g_stop && !source.Closed() && !output.Failed() && !epochs_done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        wait_for_end(source);
         if (source.Closed() && !g_stop && !epochs_done()) {
             std::fprintf(stderr, "greis-decode: %s closed the connection\n", input.c_str());
         }
@@ -309,10 +312,12 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "\n    (? = not decoded by this decoder, skipped)\n");
         Print_Reports(tally->Entries());
+        // An epoch still being assembled when the input ends is held by the decoder, not lost:
+        // the decoder gives it back when it closes.
+        const auto& epochs = static_cast<Obs_Server&>(*decoder);
+        const size_t still_open = std::min<size_t>(epochs.Records_Out(), 1);
         // An epoch the decoder took but did not deliver was given back to its pool: incomplete,
         // refused or repeated. The one still open at the end is neither.
-        const auto& epochs = static_cast<Obs_Server&>(*decoder);
-        const uint64_t still_open = std::min<uint64_t>(epochs.Records_Out(), 1);
         const uint64_t not_delivered = epochs.Records_Taken() - obs.counts.taken - still_open;
         std::fprintf(stderr, "  epochs delivered %llu, given back by the decoder %llu\n",
                      static_cast<unsigned long long>(obs.counts.taken),
@@ -327,12 +332,9 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(utc.counts.taken),
                      static_cast<unsigned long long>(iono.counts.taken),
                      static_cast<unsigned long long>(event.counts.taken));
-        // An epoch still being assembled when the input ends is held by the decoder, not lost:
-        // the decoder gives it back when it closes. Everything else out of a pool is lost.
-        const size_t out = decoder->Records_In_Use();
-        const size_t open = std::min<size_t>(static_cast<Obs_Server&>(*decoder).Records_Out(), 1);
-        std::fprintf(stderr, "  records lost %zu%s\n", out - open,
-                     open ? " (1 epoch still open at the end of the input)" : "");
+        // Everything else out of a pool is lost.
+        std::fprintf(stderr, "  records lost %zu%s\n", decoder->Records_In_Use() - still_open,
+                     still_open ? " (1 epoch still open at the end of the input)" : "");
         std::fprintf(stderr, "  weeks modulo 1024 placed by %s (GPS week %d, %s)\n",
                      reference_text.c_str(), reference_week,
                      Date_Of(reference_week * 604800.0).c_str());
