@@ -7,8 +7,11 @@
 #include <cstring>
 
 #include "JAVAD_Base/JAVAD_Base.h"
+#include "JAVAD_Base/Observable_Fields.h"
 #include "kernel/CST.h"
 #include "kernel/mTime.h"
+
+using namespace greis;
 
 namespace {
 
@@ -17,10 +20,6 @@ constexpr double SECONDS_PER_WEEK = 604800.0;
 constexpr double SAME_EPOCH = 0.01;
 constexpr unsigned MAX_GPS_SATS = 15;
 constexpr int LAST_GPS_NUMBER = 37;
-constexpr uint8_t LOSS_OF_LOCK = 1;
-constexpr uint8_t NO_VALUE = 255;
-constexpr int LOCK_PENDING_NUMBERS = 65;
-constexpr int SIGNALS = 3;
 
 bool Is_GPS(const EPO_DATA& epoch, int position) {
     const int number = epoch.ReadUint8Obs(OBS_SAT_NUMBER, position);
@@ -149,15 +148,15 @@ void JAVAD_Base::CheckForSend() {
                     // A phase already stored in this epoch is the first of the new arc: the
                     // counting goes on from it. Without one the next value starts afresh.
                     if (!epoch.Holds(min_phase + k, slot)) Restart_Phase(index, k);
-                    marks[k] |= LOSS_OF_LOCK;
+                    marks[k] |= QUALITY_LOSS_OF_LOCK;
                     if (pending) pending[k] = 1;
                 }
             }
             last_seen[index] = receiver_time;
             for (int k = 0; k < SIGNALS; ++k) {
                 // A loss of lock on a signal without a value waits for an epoch with one.
-                if (pending && pending[k] && marks[k] != NO_VALUE) {
-                    marks[k] |= LOSS_OF_LOCK;
+                if (pending && pending[k] && marks[k] != QUALITY_NO_VALUE) {
+                    marks[k] |= QUALITY_LOSS_OF_LOCK;
                     pending[k] = 0;
                 }
                 epoch.StoreUint8Obs(OBS_QUALITY_CA + k, marks[k], slot);

@@ -26,6 +26,8 @@ constexpr uint8_t NO_VALUE_U8 = 0xFFu;
 constexpr uint8_t QUALITY_NO_VALUE = 255;
 constexpr uint8_t QUALITY_LOSS_OF_LOCK = 1;
 constexpr int SIGNALS = 3;  // C/A, L1 P, L2 P
+// Satellite numbers that have a row in lock_pending; higher ones keep their marks for one epoch.
+constexpr int LOCK_PENDING_NUMBERS = 65;
 
 // Satellite indices of the index record: GPS below 38, GLONASS 38 to 70 (45 + channel).
 constexpr int FIRST_GLONASS_INDEX = 38;

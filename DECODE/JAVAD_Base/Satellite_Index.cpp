@@ -12,7 +12,6 @@ namespace {
 constexpr uint8_t SLOT_BYTE0 = 7;
 constexpr int8_t NO_ELEVATION = 127;
 constexpr uint16_t TRACKING_NO_VALUE = 0xFFFF;
-constexpr int LOCK_PENDING_NUMBERS = 65;  // rows of lock_pending
 // Orbital slots that map to a satellite number the loss-of-lock table can hold, above GPS.
 constexpr uint8_t FIRST_GLONASS_SLOT = 1;
 constexpr uint8_t LAST_GLONASS_SLOT = LOCK_PENDING_NUMBERS - 1 - GLONASS_NUMBER_OFFSET;
