@@ -222,10 +222,10 @@ void JAVAD_Base::Limit_GPS_Satellites(EPO_DATA& epoch) {
     bool removed = false;
     pass([&](int position) { return !(epoch.ReadFloatObs(OBS_SNR_L1, position) >= 30.0f); },
          removed);
-    // A pass offers GPS positions only: their numbers index gps_in_last_epoch.
     int lowest = pass(
         [&](int position) {
-            return !gps_in_last_epoch[epoch.ReadUint8Obs(OBS_SAT_NUMBER, position)];
+            const int number = epoch.ReadUint8Obs(OBS_SAT_NUMBER, position);
+            return number < 0 || number > LAST_GPS_NUMBER || !gps_in_last_epoch[number];
         },
         removed);
     while (gps > MAX_GPS_SATS) {
