@@ -6,10 +6,10 @@
 
 #include "sim/Gps_Orbit.h"
 #include "sim/GreisWriter.h"
+#include "sim/Sim_Model.h"
 
 namespace sim::detail {
 
-constexpr double DEG = 3.14159265358979323846 / 180.0;
 constexpr double LEAP_SECONDS = 18.0;  // GPS - UTC in force since 2017
 constexpr int MAX_TRACKED = 24;        // the decoder's satellite limit per epoch
 constexpr double NAV_TOE_STEP = 7200.0;

@@ -6,7 +6,6 @@
 namespace sim {
 
 namespace {
-constexpr double DEG = 3.14159265358979323846 / 180.0;
 constexpr double WGS84_A = 6378137.0;
 constexpr double WGS84_F = 1.0 / 298.257223563;
 }  // namespace

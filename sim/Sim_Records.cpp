@@ -291,15 +291,14 @@ void Receiver_Simulator::Encode_Navigation(Epoch_Truth& epoch_ref, std::string& 
     each("NA", glonass_.size(), [&](size_t i) {
         const Glonass_Orbit& o = glonass_[i];
         const double n = std::sqrt(EARTH_GM / (o.a * o.a * o.a));
-        const double period = 2.0 * 3.14159265358979323846 / n;
+        const double period = TWO_PI / n;
         // The first ascending-node passage of the GLONASS day and the node's longitude then.
         const double day_start = t - glonass_tod;
         const double u_start = o.latitude0 + n * (day_start - o.t0);
-        double wait = std::fmod(-u_start, 2.0 * 3.14159265358979323846);
-        if (wait < 0) wait += 2.0 * 3.14159265358979323846;
+        double wait = std::fmod(-u_start, TWO_PI);
+        if (wait < 0) wait += TWO_PI;
         const double t_node = day_start + wait / n;
-        const double node =
-            std::remainder(o.node - EARTH_RATE * (t_node - o.t0), 2.0 * 3.14159265358979323846);
+        const double node = std::remainder(o.node - EARTH_RATE * (t_node - o.t0), TWO_PI);
         return Bytes(GreisBody()
                          .u8(static_cast<uint8_t>(o.slot))
                          .i8(static_cast<int8_t>(o.channel))
@@ -309,7 +308,7 @@ void Receiver_Simulator::Encode_Navigation(Epoch_Truth& epoch_ref, std::string& 
                          .f32(static_cast<float>(1.0e-5 * (o.slot - 12.5) / 12.5))
                          .zeros(8)
                          .f32(0.0001f)
-                         .f32(static_cast<float>(node / 3.14159265358979323846))
+                         .f32(static_cast<float>(node / PI))
                          .f32(0.0f)
                          .f32(static_cast<float>(period - 43200.0))
                          .f32(0.0f)
