@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -169,4 +170,37 @@ int Open_Serial(const std::string& path, unsigned long speed, Error_Handler* han
         return Fail(handler, __LINE__, "Setting up", path);
     }
     return fd;
+}
+
+size_t Write_All(int fd, const void* data, size_t n) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    size_t done = 0;
+    bool socket = true;  // until send() says otherwise
+    while (done < n) {
+        ssize_t written;
+        if (socket) {
+            written = send(fd, bytes + done, n - done, MSG_NOSIGNAL);
+            if (written < 0 && errno == ENOTSOCK) {
+                socket = false;
+                continue;
+            }
+        } else {
+            written = write(fd, bytes + done, n - done);
+        }
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd writable = {fd, POLLOUT, 0};
+                if (poll(&writable, 1, -1) < 0 && errno != EINTR) return done;
+                continue;
+            }
+            return done;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return done;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return done;
 }

@@ -1,10 +1,12 @@
 // Opening the descriptors that live byte sources and port writers serve: TCP connections on
 // the loopback or a named host, and serial devices in raw mode. Each returns a descriptor the
-// caller owns, or -1; a failure is reported through the given handler when there is one.
+// caller owns, or -1; a failure is reported through the given handler when there is one. And
+// writing to any descriptor in full.
 #pragma once
 
 #include <termios.h>
 
+#include <cstddef>
 #include <string>
 
 class Error_Handler;
@@ -26,3 +28,8 @@ bool Termios_Speed(unsigned long speed, speed_t* constant);
 unsigned long Termios_Speed_Value(speed_t constant);
 // Sets input and output speed of a terminal; false (and errno) when refused.
 bool Set_Terminal_Speed(int fd, unsigned long speed);
+
+// Writes n bytes to fd in full, again after a signal and, on a descriptor that does not block,
+// once it takes bytes again. Returns the bytes written: fewer than n, with errno, when a write
+// failed. On a socket a peer that went away fails the write (EPIPE) instead of raising SIGPIPE.
+size_t Write_All(int fd, const void* data, size_t n);

@@ -1,7 +1,5 @@
 #include "kernel/Port_Writer.h"
 
-#include <poll.h>
-#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,9 +26,13 @@ bool Port_Writer::Send(Byte_Server& server, CL_Mesg code) {
         if (n == 0) break;
         if (!ok) {
             dropped += n;
-        } else if (!Write_All(block, n)) {
-            ok = false;
-            dropped += n;
+        } else {
+            const size_t written = Write_All(fd_, block, n);
+            bytes_written_ += written;
+            if (written < n) {
+                ok = false;
+                dropped += n;
+            }
         }
     }
     if (!ok) {
@@ -40,39 +42,6 @@ bool Port_Writer::Send(Byte_Server& server, CL_Mesg code) {
                           dropped, std::strerror(error));
     }
     return ok;
-}
-
-bool Port_Writer::Write_All(const unsigned char* data, size_t n) {
-    if (fd_ < 0) {
-        errno = EBADF;
-        return false;
-    }
-    while (n > 0) {
-        ssize_t written;
-        if (is_socket_) {
-            // A peer that went away must show as a failed write, not as SIGPIPE.
-            written = send(fd_, data, n, MSG_NOSIGNAL);
-            if (written < 0 && errno == ENOTSOCK) {
-                is_socket_ = false;
-                continue;
-            }
-        } else {
-            written = write(fd_, data, n);
-        }
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                pollfd writable = {fd_, POLLOUT, 0};
-                if (poll(&writable, 1, -1) < 0 && errno != EINTR) return false;
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        n -= static_cast<size_t>(written);
-        bytes_written_ += static_cast<uint64_t>(written);
-    }
-    return true;
 }
 
 bool Port_Writer::Set_Speed(unsigned long speed) {

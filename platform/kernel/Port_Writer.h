@@ -32,10 +32,7 @@ class Port_Writer : public Byte_Client {
     bool IsInheritedFrom(const char* name) const override;
 
   private:
-    bool Write_All(const unsigned char* data, size_t n);
-
     const int fd_;
     const bool owns_fd_;
-    bool is_socket_ = true;  // until send() says otherwise
     uint64_t bytes_written_ = 0;
 };

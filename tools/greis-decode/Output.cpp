@@ -1,11 +1,10 @@
 #include "Output.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/Connections.h"
 #include "kernel/mTime.h"
 
 namespace {
@@ -31,16 +30,9 @@ bool Signal_Present(const EPO_DATA& epoch, int k, int s) {
 }  // namespace
 
 void Output::Write_Out() {
-    size_t done = 0;
-    while (!failed_ && done < out_.Size()) {
-        const ssize_t n = ::write(fd_, out_.Data() + done, out_.Size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed_ = true;
-            error_ = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<size_t>(n);
+    if (!failed_ && Write_All(fd_, out_.Data(), out_.Size()) < out_.Size()) {
+        failed_ = true;
+        error_ = errno;
     }
     out_.Clear();
 }

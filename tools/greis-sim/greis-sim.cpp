@@ -40,16 +40,6 @@ bool Parse_Triple(const std::string& text, double v[3]) {
     return std::sscanf(text.c_str(), "%lf,%lf,%lf%c", &v[0], &v[1], &v[2], &extra) == 3;
 }
 
-bool Write_All(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,7 +144,7 @@ int main(int argc, char** argv) {
         for (long long k = 0; k < epochs && !g_stop; ++k) {
             simulator.Next_Epoch(chunk);
             if (chunk.size() >= (1u << 20) || k + 1 == epochs) {
-                if (!Write_All(fd, chunk)) {
+                if (Write_All(fd, chunk.data(), chunk.size()) < chunk.size()) {
                     std::fprintf(stderr, "greis-sim: write failed: %s\n", std::strerror(errno));
                     return 1;
                 }
