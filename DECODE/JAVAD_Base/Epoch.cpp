@@ -91,12 +91,9 @@ void JAVAD_Base::Open_Epoch() {
         for (int slot = 0; slot < MAX_SATS; ++slot) open_epoch->StoreUint8Obs(OBS_BYTE35, 0, slot);
         // The epoch starts with the satellite list of the last index record; this epoch's
         // index records overwrite it.
-        const uint32_t entries = sat_count < MAX_SATS ? sat_count : MAX_SATS;
-        for (uint32_t e = 0; e < entries; ++e) {
-            const int32_t slot = entry_slot[e];
-            if (slot < 0 || slot >= MAX_SATS) continue;
+        For_Each_Assigned(sat_count < MAX_SATS ? sat_count : MAX_SATS, [&](uint32_t e, int slot) {
             Assign_Slot(e, static_cast<uint32_t>(slot), slot_sat[slot]);
-        }
+        });
         const double second = std::fmod(receiver_time, SECONDS_PER_WEEK);
         const auto week =
             static_cast<unsigned short>(static_cast<long long>(receiver_time / SECONDS_PER_WEEK));
@@ -134,10 +131,7 @@ void JAVAD_Base::CheckForSend() {
     const uint32_t missing = required_flags & ~epoch_flags;
 
     if (missing == 0) {
-        const uint32_t entries = sat_count < MAX_SATS ? sat_count : MAX_SATS;
-        for (uint32_t e = 0; e < entries; ++e) {
-            const int32_t slot = entry_slot[e];
-            if (slot < 0 || slot >= MAX_SATS) continue;
+        For_Each_Assigned(sat_count < MAX_SATS ? sat_count : MAX_SATS, [&](uint32_t e, int slot) {
             const uint8_t index = sat_index[e];
             const uint8_t number = slot_sat[slot];
             // Numbers beyond the pending table get their marks in this epoch only.
@@ -163,7 +157,7 @@ void JAVAD_Base::CheckForSend() {
             }
             const int l2_snr = static_cast<int>(epoch.ReadFloatObs(OBS_SNR_L2, slot));
             if (l2_snr >= 15 && l2_snr < 30) epoch.StoreFloatObs(OBS_SNR_L2, 31.0f, slot);
-        }
+        });
         epoch.StoreUint8Epo(EPO_SAT_COUNT, static_cast<uint8_t>(gps_count + glonass_count));
         epoch.StoreUint8Epo(EPO_BYTE6, 0);
         epoch.StoreUint8Epo(EPO_BYTE8, 0);

@@ -212,6 +212,9 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     void For_Each_Element(uint32_t size, Visit&& visit);
     template <class Visit>
     void For_Each_Slot(uint32_t size, Visit&& visit);
+    // visit(entry, slot) for the entries below count that have an epoch slot.
+    template <class Visit>
+    void For_Each_Assigned(uint32_t count, Visit&& visit) const;
     // Stores 0 under type and marks its signal of the entry as without value.
     void No_Value(uint32_t entry, int slot, ObsDataTypes type);
     // Gives an entry its epoch slot for a satellite number and stores the slot's identity.

@@ -110,15 +110,23 @@ template <class Visit>
 }
 
 template <class Visit>
-[[gnu::always_inline]] inline void JAVAD_Base::For_Each_Slot(uint32_t size, Visit&& visit) {
-    // Entries beyond the last index record have no slot. The bounds are taken once: the
-    // visits store into the epoch, after which the compiler would read every member again.
-    const uint32_t elements = Element_Count(size);
-    const uint32_t count = elements < sat_count ? elements : sat_count;
+[[gnu::always_inline]] inline void JAVAD_Base::For_Each_Assigned(uint32_t count,
+                                                                 Visit&& visit) const {
+    // The slots are read through a local pointer: the visits store into the epoch, after
+    // which the compiler would read the member again.
     const int32_t* const slots = entry_slot;
-    const unsigned char* element = body;
-    for (uint32_t e = 0; e < count; ++e, element += size) {
+    for (uint32_t e = 0; e < count; ++e) {
         const int32_t slot = slots[e];
-        if (slot >= 0 && slot < MAX_SATS) visit(e, static_cast<int>(slot), element);
+        if (slot >= 0 && slot < MAX_SATS) visit(e, static_cast<int>(slot));
     }
+}
+
+template <class Visit>
+[[gnu::always_inline]] inline void JAVAD_Base::For_Each_Slot(uint32_t size, Visit&& visit) {
+    // Entries beyond the last index record have no slot. The bounds are taken once, for the
+    // same reason as the slots.
+    const uint32_t elements = Element_Count(size);
+    const unsigned char* const first = body;
+    For_Each_Assigned(elements < sat_count ? elements : sat_count,
+                      [&](uint32_t e, int slot) { visit(e, slot, first + e * size); });
 }
