@@ -15,7 +15,6 @@ using namespace greis;
 
 namespace {
 
-constexpr double SECONDS_PER_WEEK = 604800.0;
 // Epochs closer than this to the last delivered one are repeats and are not reported.
 constexpr double SAME_EPOCH = 0.01;
 constexpr unsigned MAX_GPS_SATS = 15;
@@ -94,9 +93,9 @@ void JAVAD_Base::Open_Epoch() {
         For_Each_Assigned(sat_count < MAX_SATS ? sat_count : MAX_SATS, [&](uint32_t e, int slot) {
             Assign_Slot(e, static_cast<uint32_t>(slot), slot_sat[slot]);
         });
-        const double second = std::fmod(receiver_time, SECONDS_PER_WEEK);
-        const auto week =
-            static_cast<unsigned short>(static_cast<long long>(receiver_time / SECONDS_PER_WEEK));
+        const double second = std::fmod(receiver_time, Gps_Time::SECONDS_PER_WEEK);
+        const auto week = static_cast<unsigned short>(
+            static_cast<long long>(receiver_time / Gps_Time::SECONDS_PER_WEEK));
         open_epoch->StoreGPSTime(Gps_Time(week, second));
         open_epoch->StoreUint8Epo(EPO_SAT_COUNT, 0);
         open_epoch->StoreUint8Epo(EPO_BYTE6, 0);

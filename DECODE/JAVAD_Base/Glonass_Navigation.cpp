@@ -28,7 +28,6 @@ constexpr double PERIGEE_DRIFT_FACTOR = 1.010028502314815e-06;
 constexpr int MAX_WEEKS_FROM_RECEIPT = 52;
 constexpr uint16_t HEALTHY_ALMANAC = 224;
 
-constexpr double START_OF_WEEK_900 = 900.0 * 604800.0;
 constexpr int32_t SECONDS_PER_DAY = 86400;
 constexpr int32_t HALF_DAY = 43200;
 constexpr int32_t SECONDS_PER_WEEK = 604800;
@@ -103,11 +102,7 @@ bool JAVAD_Base::GLN_Almanac() {
     values.delta_i = f.F4(41);
     if (!f.Complete()) return false;
 
-    if (receiver_time < START_OF_WEEK_900) {
-        Error().Set(SOURCE, __LINE__);
-        Error().Print_Out(3, 64, CST(2010), act_data_struct ? act_data_struct->long_name : "");
-        return true;
-    }
+    if (!Receiver_Time_Placed(__LINE__, 64)) return true;
     if (values.slot < 1 || values.slot > 24) {
         Error().Set(SOURCE, __LINE__);
         Error().Print_Out(2, 65, CST(164), static_cast<int>(values.slot), CST(161));

@@ -231,6 +231,11 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     void Open_Epoch();
     // The short names of the table rows whose flags meet missing, joined by ", ".
     static void Missing_List(uint32_t missing, char* out, size_t size);
+    // The long name of the record being handled, for reports; fallback when there is none.
+    const char* Record_Name(const char* fallback = "") const;
+    // False, after report 2010 (status 3, code), while the receiver time lies before GPS week
+    // 900: no date has placed it yet.
+    bool Receiver_Time_Placed(int line, int code);
     // Report 2008: the receiver time as a date and the short names of the missing records.
     void Report_Missing(int line, uint32_t missing);
     // A report whose arguments are the receiver time as day, month, year, hour, minute and

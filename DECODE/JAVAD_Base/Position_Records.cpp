@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr double START_OF_WEEK_900 = 900.0 * 604800.0;
 constexpr uint32_t PO_SOLUTION_OFFSET = 28;
 constexpr uint32_t PV_SOLUTION_OFFSET = 44;
 constexpr int PO_EARLY_CODE = 40;
@@ -55,12 +54,7 @@ bool JAVAD_Base::Position_Record(uint32_t solution_offset, int early_code, int l
         Report_Missing(line, position_data);
         return true;
     }
-    if (receiver_time < START_OF_WEEK_900) {
-        Error().Set(SOURCE, line);
-        Error().Print_Out(3, early_code, CST(2010),
-                          act_data_struct ? act_data_struct->long_name : "");
-        return true;
-    }
+    if (!Receiver_Time_Placed(line, early_code)) return true;
 
     Position* position = Malloc_Pos();
     if (!position) return false;

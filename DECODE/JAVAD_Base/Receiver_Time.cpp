@@ -17,13 +17,12 @@ namespace {
 
 constexpr double SECONDS_PER_DAY = 86400.0;
 constexpr long long MS_PER_DAY = 86400000;
-constexpr double SECONDS_PER_WEEK = 168 * 3600.0;
 constexpr unsigned long FIRST_VALID_WEEK = 900;
+constexpr double START_OF_WEEK_900 = FIRST_VALID_WEEK * Gps_Time::SECONDS_PER_WEEK;
 
 }  // namespace
 
 bool JAVAD_Base::ReceiverDate() {
-    const char* name = act_data_struct ? act_data_struct->long_name : "";
     // The record may be shorter than its row (older firmware); year, month and day must be there.
     if (body_length < 4) {
         epoch_flags &= ~FLAG_DATE;
@@ -46,7 +45,7 @@ bool JAVAD_Base::ReceiverDate() {
     }
     if (message) {
         Error().Set(SOURCE, __LINE__);
-        Error().Print_Out(3, 50, CST(message), value, name);
+        Error().Print_Out(3, 50, CST(message), value, Record_Name());
         epoch_flags &= ~FLAG_DATE;
         return false;
     }
@@ -56,7 +55,7 @@ bool JAVAD_Base::ReceiverDate() {
     // later year is as invalid as one before the receivers existed.
     if (seconds > static_cast<double>(UINT32_MAX) - 2.0 * 86400.0) {
         Error().Set(SOURCE, __LINE__);
-        Error().Print_Out(3, 50, CST(2018), year, name);
+        Error().Print_Out(3, 50, CST(2018), year, Record_Name());
         epoch_flags &= ~FLAG_DATE;
         return false;
     }
@@ -65,18 +64,17 @@ bool JAVAD_Base::ReceiverDate() {
 }
 
 bool JAVAD_Base::ReceiverTime() {
-    const char* name = act_data_struct ? act_data_struct->long_name : "";
     if (body_length < 4) return false;
     if (day_start == 0) {
         Error().Set(SOURCE, __LINE__);
-        Error().Print_Out(3, 50, CST(2010), name);
+        Error().Print_Out(3, 50, CST(2010), Record_Name());
         return true;
     }
     CheckForSend();
     const double t = Field_U32(body) * 0.001;
     if (t > SECONDS_PER_DAY) {
         Error().Set(SOURCE, __LINE__);
-        Error().Print_Out(3, 50, CST(2012), t, name);
+        Error().Print_Out(3, 50, CST(2012), t, Record_Name());
         epoch_flags &= ~FLAG_TIME;
         return false;
     }
@@ -84,7 +82,7 @@ bool JAVAD_Base::ReceiverTime() {
     if (time_of_day > t && prev_day_start != 0 &&
         (day_start + t) - (prev_day_start + time_of_day) < 0.0) {
         Error().Set(SOURCE, __LINE__);
-        Error().Print_Out(2, 50, CST(2017), time_of_day, t, name);
+        Error().Print_Out(2, 50, CST(2017), time_of_day, t, Record_Name());
         day_start += static_cast<uint32_t>(SECONDS_PER_DAY);
     }
     time_of_day = t;
@@ -95,17 +93,16 @@ bool JAVAD_Base::ReceiverTime() {
 }
 
 bool JAVAD_Base::GPS_Time() {
-    const char* name = act_data_struct ? act_data_struct->long_name : "";
     if (body_length < 6) return false;
     CheckForSend();
     const unsigned long week = RemoveWeek1024AmbiguityFromWeek(Field_U16(body + 4));
     if (week < FIRST_VALID_WEEK) {
         Error().Set(SOURCE, __LINE__);
-        Error().Print_Out(3, 50, CST(2021), week, name);
+        Error().Print_Out(3, 50, CST(2021), week, Record_Name());
         return false;
     }
     const double second = Field_U32(body) * 0.001;
-    receiver_time = second + static_cast<double>(week) * SECONDS_PER_WEEK;
+    receiver_time = second + static_cast<double>(week) * Gps_Time::SECONDS_PER_WEEK;
     Open_Epoch();
     // The record's own split, not one recomputed from the sum.
     if (open_epoch) open_epoch->StoreGPSTime(Gps_Time(static_cast<unsigned short>(week), second));
@@ -113,13 +110,12 @@ bool JAVAD_Base::GPS_Time() {
 }
 
 bool JAVAD_Base::EpochEndTime() {
-    const char* name = act_data_struct ? act_data_struct->long_name : "";
     if (body_length < 4) return false;
     const uint32_t ms = Field_U32(body);
     const double t = ms * 0.001;
     if (t > SECONDS_PER_DAY) {
         Error().Set(SOURCE, __LINE__);
-        Error().Print_Out(3, 50, CST(2012), t, name);
+        Error().Print_Out(3, 50, CST(2012), t, Record_Name());
         return false;
     }
     if (open_epoch) {
@@ -189,4 +185,15 @@ bool JAVAD_Base::MessageFormat() {
     Error().Set(SOURCE, __LINE__);
     Error().Print_Out(0, 0, "MessageFormat => order    <=> %c", c(6));
     return true;
+}
+
+const char* JAVAD_Base::Record_Name(const char* fallback) const {
+    return act_data_struct ? act_data_struct->long_name : fallback;
+}
+
+bool JAVAD_Base::Receiver_Time_Placed(int line, int code) {
+    if (receiver_time >= START_OF_WEEK_900) return true;
+    Error().Set(SOURCE, line);
+    Error().Print_Out(3, code, CST(2010), Record_Name());
+    return false;
 }

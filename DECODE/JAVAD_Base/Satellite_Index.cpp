@@ -59,7 +59,7 @@ bool JAVAD_Base::SatellitesIndex() {
         for (int32_t& slot : entry_slot) slot = -1;
         Error().Set(SOURCE, __LINE__);
         Error().Print_Out(3, 48, "%u satellites in \"%s\", at most %d can be decoded", entries,
-                          act_data_struct ? act_data_struct->long_name : "SI", MAX_SATS);
+                          Record_Name("SI"), MAX_SATS);
         return false;
     }
     sat_count = entries;
@@ -87,7 +87,7 @@ bool JAVAD_Base::GlonassSatellitesNumbers() {
     if (gps_count + glonass_count == sat_count) return true;
 
     Error().Set(SOURCE, __LINE__);
-    Error().Print_Out(3, 39, CST(2009), act_data_struct ? act_data_struct->long_name : "NN");
+    Error().Print_Out(3, 39, CST(2009), Record_Name("NN"));
     Assign_GPS_Slots();
     glonass_count = 0;
     return false;

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Gps_Time.h"
 #include "kernel/mTime.h"
 
 namespace {
 
 constexpr unsigned long WEEKS_PER_ROLLOVER = 1024;
-constexpr double SECONDS_PER_WEEK = 604800.0;
 constexpr unsigned long FULL_WEEK_SECONDS = WEEKS_PER_ROLLOVER * 604800UL;  // 619315200
 
 std::atomic<uint32_t> last_full_week{0};
@@ -50,9 +50,10 @@ unsigned long RemoveWeek1024AmbiguityFromSec(unsigned long seconds) {
 double RemoveWeek1024AmbiguityFromSec(double seconds) {
     // A negative or undefined time has no week to resolve.
     if (!(seconds >= 0.0) || seconds >= static_cast<double>(FULL_WEEK_SECONDS)) return seconds;
-    const auto w = static_cast<unsigned long>(std::floor(seconds * (1.0 / SECONDS_PER_WEEK)));
+    const auto w =
+        static_cast<unsigned long>(std::floor(seconds * (1.0 / Gps_Time::SECONDS_PER_WEEK)));
     return static_cast<double>(RemoveWeek1024AmbiguityFromWeek(w)) * 168 * 3600.0 +
-           (seconds - static_cast<double>(w) * SECONDS_PER_WEEK);
+           (seconds - static_cast<double>(w) * Gps_Time::SECONDS_PER_WEEK);
 }
 
 unsigned long Get_Week1024_State() {
