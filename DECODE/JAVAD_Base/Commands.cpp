@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "JAVAD_Base/JAVAD_Base.h"
 #include "JAVAD_Base/Receiver_Parameters.h"
@@ -69,10 +70,10 @@ bool Put_Checksum_And_Flush(String_Byte_Server& queue, unsigned char checksum) {
 }
 
 // Sends every item even after a failure; true only when all of them went out.
-template <class Item, size_t N, class Send>
-bool Send_All(const Item (&items)[N], Send send) {
+template <class Send>
+bool Send_All(std::span<const char* const> items, Send send) {
     bool all = true;
-    for (const Item& item : items) all = send(item) && all;
+    for (const char* item : items) all = send(item) && all;
     return all;
 }
 
@@ -211,16 +212,20 @@ bool JAVAD_Base::Stop() {
     return SendString("%s", STOP_OUTPUT);
 }
 
+bool JAVAD_Base::Send_Lines(std::span<const char* const> lines) {
+    return Send_All(lines, [this](const char* line) { return SendString("%s", line); });
+}
+
 bool JAVAD_Base::Get_Ephemeris() {
-    return Send_All(EPHEMERIS_REQUEST, [this](const char* text) { return SendString("%s", text); });
+    return Send_Lines(EPHEMERIS_REQUEST);
 }
 
 bool JAVAD_Base::Get_Almanac() {
-    return Send_All(ALMANAC_REQUEST, [this](const char* text) { return SendString("%s", text); });
+    return Send_Lines(ALMANAC_REQUEST);
 }
 
 bool JAVAD_Base::Get_UTC_IONO() {
-    return Send_All(UTC_IONO_REQUEST, [this](const char* text) { return SendString("%s", text); });
+    return Send_Lines(UTC_IONO_REQUEST);
 }
 
 bool JAVAD_Base::Receiver_Set_Elevation(unsigned short degrees) {
@@ -266,7 +271,6 @@ bool JAVAD_Base::Get_OrgFileData() {
 
 bool JAVAD_Base::Get_Data() {
     // A rover keeps the receiver's closed loops as they are.
-    if (!IsUsedAsRover())
-        Send_All(CLOSED_LOOPS_OFF, [this](const char* text) { return SendString("%s", text); });
+    if (!IsUsedAsRover()) Send_Lines(CLOSED_LOOPS_OFF);
     return true;
 }

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 #include "DECODER/GPS_GLONASS_Decoder.h"
 #include "kernel/EPO_DATA.h"
@@ -120,6 +121,9 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
 
     // Identified command line: "%NNNN text%text@cs" (the base's escapes are not applied).
     bool SendString(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Each line of a table as an identified command line, also after a failure; true when all
+    // of them went out.
+    bool Send_Lines(std::span<const char* const> lines);
     // The variants' Get_Data: after wait_ms, all output off, then the enable command, whose
     // two conversions take the date-record interval and sample_interval. False when no
     // interval is set.
