@@ -51,6 +51,7 @@ void Sim_Session::Read_Loop() {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& answer : channel_.Feed(buffer, static_cast<size_t>(n))) {
             ++commands_;
+            lines_.push_back(answer.command);
             answers_ += answer.record;
             // A plain "dm" carries no identifier; the command text is then the whole line.
             const std::string& text = answer.command.kind == Receiver_Command::Kind::Plain
@@ -61,6 +62,11 @@ void Sim_Session::Read_Loop() {
         wake_.notify_all();
     }
     wake_.notify_all();
+}
+
+std::vector<Receiver_Command> Sim_Session::Command_Lines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
 }
 
 bool Sim_Session::Write(const std::string& bytes) {

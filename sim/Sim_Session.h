@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/Receiver_Command_Channel.h"
 #include "sim/Receiver_Simulator.h"
@@ -40,6 +41,8 @@ class Sim_Session {
     std::mutex& Simulator_Mutex() { return mutex_; }
     uint64_t Bytes_Sent() const { return bytes_sent_; }
     uint64_t Commands_Received() const { return commands_; }
+    // The command lines that came so far, in order.
+    std::vector<Receiver_Command> Command_Lines() const;
 
   private:
     void Read_Loop();
@@ -49,9 +52,10 @@ class Sim_Session {
     const int fd_;
     Session_Options options_;
     Receiver_Command_Channel channel_;
-    std::mutex mutex_;  // simulator and pending answers
+    mutable std::mutex mutex_;  // simulator, pending answers and the command lines
     std::condition_variable wake_;
     std::string answers_;
+    std::vector<Receiver_Command> lines_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> closed_{false};
     std::atomic<uint64_t> bytes_sent_{0};

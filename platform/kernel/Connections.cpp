@@ -10,7 +10,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "kernel/Error_Handler.h"
 
@@ -77,7 +81,76 @@ int Connect_Within(int fd, const addrinfo& a, std::chrono::steady_clock::time_po
     }
 }
 
+std::atomic<Address_Lookup> address_lookup{nullptr};
+
+// A lookup that the caller may stop waiting for: getaddrinfo can neither be bounded nor
+// cancelled, so it runs on a thread of its own, which frees what it found when nobody takes it.
+struct Pending_Lookup {
+    std::mutex mutex;
+    std::condition_variable done_signal;
+    bool done = false;
+    int status = 0;
+    addrinfo* found = nullptr;
+    ~Pending_Lookup() {
+        if (found) freeaddrinfo(found);
+    }
+};
+
+// Looks the host up within the deadline; 0 with *found, or -1 with errno: ETIMEDOUT, ECANCELED,
+// or EINVAL for a name that has no address.
+int Look_Up_Within(const std::string& host, const std::string& port, const addrinfo& hints,
+                   std::chrono::steady_clock::time_point deadline, bool limited,
+                   const std::atomic<bool>* cancel, addrinfo** found) {
+    // A numeric address takes no time and needs no thread.
+    addrinfo numeric = hints;
+    numeric.ai_flags |= AI_NUMERICHOST;
+    if (getaddrinfo(host.c_str(), port.c_str(), &numeric, found) == 0) return 0;
+    const Address_Lookup lookup = address_lookup.load() ? address_lookup.load() : &getaddrinfo;
+    auto pending = std::make_shared<Pending_Lookup>();
+    try {
+        std::thread([pending, host, port, hints, lookup] {
+            addrinfo* result = nullptr;
+            const int status = lookup(host.c_str(), port.c_str(), &hints, &result);
+            std::lock_guard lock(pending->mutex);
+            pending->status = status;
+            pending->found = result;
+            pending->done = true;
+            pending->done_signal.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the lookup is then as long as the system makes it.
+        if (lookup(host.c_str(), port.c_str(), &hints, found) == 0) return 0;
+        errno = EINVAL;
+        return -1;
+    }
+    std::unique_lock lock(pending->mutex);
+    while (!pending->done) {
+        if (cancel && cancel->load()) {
+            errno = ECANCELED;
+            return -1;
+        }
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(CONNECT_SLICE_MS);
+        if (limited && deadline <= std::chrono::steady_clock::now()) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        if (limited && deadline < until) until = deadline;
+        pending->done_signal.wait_until(lock, until);
+    }
+    if (pending->status != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    *found = pending->found;
+    pending->found = nullptr;
+    return 0;
+}
+
 }  // namespace
+
+void Set_Address_Lookup(Address_Lookup lookup) {
+    address_lookup = lookup;
+}
 
 int Above_Standard_Streams(int fd) {
     if (fd < 0 || fd > STDERR_FILENO) return fd;
@@ -133,16 +206,14 @@ int Open_Tcp_Client(const std::string& host_port, Error_Handler* handler,
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int status =
-        getaddrinfo(host.empty() ? "127.0.0.1" : host.c_str(), port.c_str(), &hints, &found);
-    if (status != 0) {
-        errno = EINVAL;
-        return Fail(handler, __LINE__, "Looking up", host_port);
-    }
-    // One deadline for all addresses of the name: the limit is the user's, not per address.
+    // One deadline for the lookup and all addresses of the name: the limit is the user's, not
+    // per step.
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeout_ms);
+    addrinfo* found = nullptr;
+    if (Look_Up_Within(host.empty() ? "127.0.0.1" : host, port, hints, deadline,
+                       limits.timeout_ms != 0, limits.cancel, &found) != 0)
+        return Fail(handler, __LINE__, "Looking up", host_port);
     int fd = -1;
     for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
         fd = Above_Standard_Streams(

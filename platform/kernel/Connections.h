@@ -4,6 +4,7 @@
 // writing to any descriptor in full.
 #pragma once
 
+#include <netdb.h>
 #include <termios.h>
 
 #include <atomic>
@@ -19,10 +20,18 @@ struct Connect_Limits {
     const std::atomic<bool>* cancel = nullptr;
 };
 
-// "host:port" (the last ':' separates the port) -> connected socket or -1. A connect that takes
-// longer than the limit fails with ETIMEDOUT, one ended by the flag with ECANCELED.
+// "host:port" (the last ':' separates the port) -> connected socket or -1. The limit and the
+// flag cover the whole connect, the lookup of a host name included: one that takes longer than
+// the limit fails with ETIMEDOUT, one ended by the flag with ECANCELED.
 int Open_Tcp_Client(const std::string& host_port, Error_Handler* handler = nullptr,
                     const Connect_Limits& limits = {});
+// How host names are looked up (getaddrinfo's form; its results are freed with freeaddrinfo).
+// Tests put one in that holds a lookup back; nullptr puts getaddrinfo back. A numeric address
+// is never looked up.
+using Address_Lookup = int (*)(const char* host, const char* port, const addrinfo* hints,
+                               addrinfo** found);
+void Set_Address_Lookup(Address_Lookup lookup);
+
 // A listening socket on 127.0.0.1; port 0 takes any free port. The port bound is stored in
 // *actual_port when that is given.
 int Open_Tcp_Listener(unsigned short port, unsigned short* actual_port = nullptr,

@@ -29,7 +29,7 @@
 #include "kernel/Connections.h"
 #include "sim/GreisWriter.h"
 #include "sim/Receiver_Simulator.h"
-#include "sim/Sim_Session.h"
+#include "support/Served_Receiver.h"
 #include "support/Sim_Truth_Compare.h"
 #include "support/Stalled_Listener.h"
 
@@ -319,75 +319,6 @@ Decoded_Satellite From_Json(const json& sat) {
     }
     return d;
 }
-
-// Serves one connection of the simulator on a loopback port, on a thread of its own.
-class Served_Receiver {
-  public:
-    // Connections taken one after another; each but the last ends after epochs_before_close
-    // epochs (the receiver dropping the link).
-    struct Drops {
-        int connections = 1;
-        long long epochs_before_close = 0;
-    };
-    explicit Served_Receiver(const sim::Sim_Config& config) : Served_Receiver(config, Drops{}) {}
-    Served_Receiver(const sim::Sim_Config& config, Drops drops) : simulator_(config) {
-        listener_ = Open_Tcp_Listener(0, &port_);
-        thread_ = std::thread([this, drops] {
-            for (int i = 0; i < drops.connections; ++i) {
-                const int fd = Accept_Connection(listener_);
-                if (fd < 0) return;
-                Serve(fd, i + 1 < drops.connections ? drops.epochs_before_close : MAX_EPOCHS);
-                ::close(fd);
-            }
-        });
-    }
-    // The receiver on a descriptor it takes over (a pseudo-terminal's master: a serial line).
-    Served_Receiver(const sim::Sim_Config& config, int fd) : simulator_(config) {
-        thread_ = std::thread([this, fd] {
-            Serve(fd, MAX_EPOCHS);
-            ::close(fd);
-        });
-    }
-    ~Served_Receiver() {
-        if (listener_ >= 0) {
-            ::shutdown(listener_, SHUT_RDWR);
-            ::close(listener_);
-        }
-        if (thread_.joinable()) thread_.join();
-    }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-    // Read once the decoder has gone (the session ends when the peer closes).
-    const sim::Receiver_Simulator& Simulator() {
-        if (thread_.joinable()) thread_.join();
-        return simulator_;
-    }
-    // The command lines each connection brought, read once the decoder has gone.
-    const std::vector<uint64_t>& Commands_Per_Connection() {
-        Simulator();
-        return commands_;
-    }
-
-  private:
-    // Far more than any test asks for; a decoder that never has enough still sees the line
-    // close and ends, and the test fails instead of waiting for ever.
-    static constexpr long long MAX_EPOCHS = 400;
-
-    void Serve(int fd, long long epochs) {
-        sim::Session_Options options;
-        options.speedup = 80.0;  // 12.5 ms per 1-s epoch
-        options.max_epochs = epochs;
-        sim::Sim_Session session(simulator_, fd, options);
-        session.Run();
-        commands_.push_back(session.Commands_Received());
-    }
-
-    std::vector<uint64_t> commands_;
-
-    sim::Receiver_Simulator simulator_;
-    int listener_ = -1;
-    unsigned short port_ = 0;
-    std::thread thread_;
-};
 
 // An epoch whose time record or a record it needs was damaged is never delivered. (A damaged
 // "SI" is not among them: the previous index may still fit the records that follow.)

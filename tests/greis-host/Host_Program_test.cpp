@@ -26,8 +26,8 @@
 #include "e2e/Tool_Process.h"
 #include "kernel/Connections.h"
 #include "sim/Receiver_Simulator.h"
-#include "sim/Sim_Session.h"
 #include "support/Report_Capture.h"
+#include "support/Served_Receiver.h"
 
 extern char** environ;
 
@@ -81,42 +81,6 @@ struct Recording {
     }
     std::string path;
     sim::Receiver_Simulator simulator;
-};
-
-// Serves one connection of the simulator on a loopback port, on a thread of its own, until
-// the peer closes or max_epochs have gone out.
-class Served_Receiver {
-  public:
-    Served_Receiver(const sim::Sim_Config& config, long long max_epochs, double speedup = 80.0)
-        : simulator_(config) {
-        listener_ = Open_Tcp_Listener(0, &port_);
-        thread_ = std::thread([this, max_epochs, speedup] {
-            const int fd = Accept_Connection(listener_);
-            if (fd < 0) return;
-            sim::Session_Options options;
-            options.speedup = speedup;
-            options.max_epochs = max_epochs;
-            sim::Sim_Session session(simulator_, fd, options);
-            session.Run();
-            ::close(fd);
-        });
-    }
-    ~Served_Receiver() {
-        ::shutdown(listener_, SHUT_RDWR);
-        ::close(listener_);
-        if (thread_.joinable()) thread_.join();
-    }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-    const sim::Receiver_Simulator& Simulator() {
-        if (thread_.joinable()) thread_.join();
-        return simulator_;
-    }
-
-  private:
-    sim::Receiver_Simulator simulator_;
-    int listener_ = -1;
-    unsigned short port_ = 0;
-    std::thread thread_;
 };
 
 void Expect_Clean_Summary(const Tool_Result& run) {
@@ -180,7 +144,7 @@ TEST(Host_Program, The_Bundled_Recording_Becomes_RINEX_Through_The_Plugin) {
 }
 
 TEST(Host_Program, A_Live_Receiver_Becomes_RINEX_With_Every_Epoch_It_Sent) {
-    Served_Receiver receiver(Config(7, 1.0), 40);
+    Served_Receiver receiver(Config(7, 1.0), {.max_epochs = 40});
     const std::string folder = Fresh_Folder("live");
     const Tool_Result run = Run_Tool(HOST, "--rinex " + folder + " " + receiver.Address());
     ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -350,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Ctrl-C: every receiver closed (a live one's output switched off), the module unloaded, the
 // files written, the summary given, exit status 0.
 TEST(Host_Program, Ctrl_C_Closes_Everything_Writes_The_Files_And_Exits_With_0) {
-    Served_Receiver receiver(Config(9, 1.0), 100000, 20.0);
+    Served_Receiver receiver(Config(9, 1.0), {.max_epochs = 100000, .speedup = 20.0});
     const std::string folder = Fresh_Folder("interrupted");
     const std::string err = folder + "/err.txt";
     std::vector<std::string> argv = {HOST, "--rinex", folder, receiver.Address()};

@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -285,6 +287,101 @@ TEST(Connections, TheCancelFlagEndsAPendingConnectAtOnce) {
     const auto [fd, error] = pending.get();
     EXPECT_EQ(fd, -1);
     EXPECT_EQ(error, ECANCELED);
+}
+
+// A host name that cannot be looked up quickly, made certain: the lookup answers (with the
+// loopback address) only once the test lets it. The destructor lets every lookup go and waits
+// for them before getaddrinfo is put back.
+class Held_Lookup {
+  public:
+    explicit Held_Lookup(bool released = false) {
+        std::lock_guard lock(mutex_);
+        released_ = released;
+        started_ = finished_ = 0;
+        Set_Address_Lookup(&Lookup);
+    }
+    ~Held_Lookup() {
+        std::unique_lock lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(20), [] { return finished_ == started_; });
+        Set_Address_Lookup(nullptr);
+    }
+    // Waits (bounded) until a lookup has begun.
+    static bool Wait_Started() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [] { return started_ > 0; });
+    }
+    static int Started() {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+
+  private:
+    static int Lookup(const char*, const char* port, const addrinfo* hints, addrinfo** found) {
+        {
+            std::unique_lock lock(mutex_);
+            ++started_;
+            changed_.notify_all();
+            changed_.wait(lock, [] { return released_; });
+        }
+        const int status = getaddrinfo("127.0.0.1", port, hints, found);
+        std::lock_guard lock(mutex_);
+        ++finished_;
+        changed_.notify_all();
+        return status;
+    }
+    static inline std::mutex mutex_;
+    static inline std::condition_variable changed_;
+    static inline bool released_ = false;
+    static inline int started_ = 0, finished_ = 0;
+};
+
+TEST(Connections, ALookupThatTakesTooLongEndsAtTheConnectLimit) {
+    Held_Lookup held;
+    Report_Capture reports;
+    Error_Handler handler;
+    auto pending = std::async(std::launch::async, [&] {
+        const int fd = Open_Tcp_Client("slow.example:8002", &handler, Connect_Limits{50, nullptr});
+        return std::pair{fd, errno};
+    });
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const auto [fd, error] = pending.get();
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(error, ETIMEDOUT);
+    ASSERT_EQ(reports.Count(), 1u) << reports.Dump();
+    EXPECT_NE(reports.Dump().find("Looking up slow.example:8002"), std::string::npos)
+        << reports.Dump();
+}
+
+TEST(Connections, TheCancelFlagEndsAPendingLookupAtOnce) {
+    Held_Lookup held;
+    std::atomic<bool> cancel{false};
+    auto pending = std::async(std::launch::async, [&] {
+        const int fd = Open_Tcp_Client("slow.example:8002", nullptr, Connect_Limits{0, &cancel});
+        return std::pair{fd, errno};
+    });
+    ASSERT_TRUE(Held_Lookup::Wait_Started());
+    cancel = true;
+    ASSERT_EQ(pending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const auto [fd, error] = pending.get();
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(error, ECANCELED);
+}
+
+TEST(Connections, ANameLookedUpInTimeConnectsAndANumericAddressIsNotLookedUp) {
+    Held_Lookup answering(true);
+    unsigned short port = 0;
+    const int listener = Open_Tcp_Listener(0, &port);
+    ASSERT_GE(listener, 0);
+    const int numeric = Open_Tcp_Client("127.0.0.1:" + std::to_string(port));
+    EXPECT_GE(numeric, 0);
+    EXPECT_EQ(Held_Lookup::Started(), 0);
+    const int named = Open_Tcp_Client("station.example:" + std::to_string(port));
+    EXPECT_GE(named, 0);
+    EXPECT_EQ(Held_Lookup::Started(), 1);
+    for (int fd : {numeric, named, listener})
+        if (fd >= 0) close(fd);
 }
 
 // With the standard streams closed, descriptors the kernel opens for itself must not take
