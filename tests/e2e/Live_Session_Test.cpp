@@ -25,10 +25,11 @@
 #include <thread>
 #include <vector>
 
-#include "Loopback_Peer.h"
 #include "kernel/Connections.h"
 #include "sim/GreisWriter.h"
 #include "sim/Receiver_Simulator.h"
+#include "support/Live_Settings.h"
+#include "support/Loopback_Peer.h"
 #include "support/Served_Receiver.h"
 #include "support/Sim_Truth_Compare.h"
 #include "support/Stalled_Listener.h"
@@ -744,29 +745,15 @@ TEST(Dead_Peer, A_Receiver_Silent_After_Its_Start_Up_Ends_At_The_Idle_Timeout) {
 TEST(Live_Options, Settings_And_Raw_Commands_Reach_The_Receiver_After_Its_Start_Up) {
     Loopback_Peer peer(Loopback_Peer::Behaviour::Answer_Commands);
     peer.Close_After("set,/par/test/raw,7");
-    Child child = Spawn({"--no-summary", "--elevation-mask", "15", "--reference-position",
-                         "4027893.9,307045.6,4919475.1", "--lock-out", "G05,7", "--lock-out", "12",
-                         "--command", "set,/par/test/raw,7", peer.Address()});
+    std::vector<std::string> arguments = {"--no-summary"};
+    arguments.insert(arguments.end(), live_settings::ARGUMENTS.begin(),
+                     live_settings::ARGUMENTS.end());
+    arguments.push_back(peer.Address());
+    Child child = Spawn(arguments);
     ASSERT_GT(child.pid, 0);
     const Tool_Run run = Finish_Bounded(child);
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    std::vector<std::string> settings;
-    for (const auto& command : peer.Commands())
-        if (command.Verb() == "set" && command.parameter.rfind("/par/raw/clp", 0) != 0)
-            settings.push_back(command.parameter + "=" + command.value);
-    const std::vector<std::string> expected = {
-        "/par/out/elm/cur/term=15",
-        "/par/pos/elm=15",
-        "/par/raw/elm=15",
-        "/par/out/elm/cur/log=15",
-        "/par/ref/pos/xyz={ 4027893.9000,  307045.6000, 4919475.1000}",
-        "/par/pos/clk/fixpos=on",
-        "/par/lock/gps/sat/5=on",
-        "/par/lock/gps/sat/7=on",
-        "/par/lock/gps/sat/12=on",
-        "/par/test/raw=7",
-    };
-    EXPECT_EQ(settings, expected) << run.err;
+    EXPECT_EQ(live_settings::Settings_In(peer.Commands()), live_settings::EXPECTED) << run.err;
 }
 
 struct Usage_Case {

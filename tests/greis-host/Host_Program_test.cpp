@@ -26,8 +26,11 @@
 #include "e2e/Tool_Process.h"
 #include "kernel/Connections.h"
 #include "sim/Receiver_Simulator.h"
+#include "support/Live_Settings.h"
+#include "support/Loopback_Peer.h"
 #include "support/Report_Capture.h"
 #include "support/Served_Receiver.h"
+#include "support/Stalled_Listener.h"
 
 extern char** environ;
 
@@ -263,6 +266,12 @@ std::string Refusing_Address() {
     return "127.0.0.1:" + std::to_string(port);
 }
 
+// A port whose connects are neither taken nor refused, for the whole test program.
+std::string Stalled_Address() {
+    static const Stalled_Listener stalled;
+    return stalled.Address();
+}
+
 struct Bad_Input {
     const char* name;
     std::string arguments;  // before the good recording
@@ -285,7 +294,9 @@ INSTANTIATE_TEST_SUITE_P(
         Bad_Input{"Missing_File", "/nonexistent/recording.jps",
                   "cannot read /nonexistent/recording.jps: No such file or directory"},
         Bad_Input{"Directory", GREIS_DATA_DIR, "is a directory, not a recording"},
-        Bad_Input{"Refusing_Port", Refusing_Address(), "Connection refused"}),
+        Bad_Input{"Refusing_Port", Refusing_Address(), "Connection refused"},
+        Bad_Input{"Connect_Never_Answered", "--connect-timeout 0.2 " + Stalled_Address(),
+                  "no answer within 0.2 s (--connect-timeout)"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct Bad_Module {
@@ -345,11 +356,103 @@ TEST(Host_Program, Ctrl_C_Closes_Everything_Writes_The_Files_And_Exits_With_0) {
     EXPECT_GT(obs.epochs.size(), 0u);
 }
 
+// The settings of a live session, as the decoder tool sends them, reach every live receiver
+// after its start-up (in the order the tool sends them); the recording beside them is replayed
+// as ever; the exact bytes of each receiver are kept in a file named after it, which the host
+// replays to the same epochs.
+TEST(Host_Program, Settings_Reach_Every_Live_Receiver_And_Its_Bytes_Are_Kept) {
+    Served_Receiver one(Config(21, 1.0), {.max_epochs = 15});
+    Served_Receiver two(Config(22, 1.0), {.max_epochs = 15});
+    const std::string folder = Fresh_Folder("settings");
+    const Tool_Result run =
+        Run_Tool(HOST, "--json -q --record " + folder + "/raw " + live_settings::Argument_Text() +
+                           one.Address() + " " + two.Address() + " " + BUNDLED);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("sim-default (recording): epochs 180,"), std::string::npos) << run.err;
+    Expect_Clean_Summary(run);
+    std::map<std::string, std::vector<double>> live;
+    for (const auto& e : Epochs_Of(run.out)) live[e.receiver].push_back(e.t);
+    for (Served_Receiver* receiver : {&one, &two}) {
+        const auto& connections = receiver->Command_Lines();
+        ASSERT_EQ(connections.size(), 1u);
+        EXPECT_EQ(live_settings::Settings_In(connections[0]), live_settings::EXPECTED)
+            << receiver->Address();
+
+        const std::string copy = folder + "/raw/" + receiver->Address() + ".jps";
+        ASSERT_TRUE(std::filesystem::exists(copy)) << run.err;
+        const Tool_Result again = Run_Tool(HOST, "--json -q " + copy);
+        ASSERT_EQ(again.exit_code, 0) << again.err;
+        std::vector<double> replayed;
+        for (const auto& e : Epochs_Of(again.out)) replayed.push_back(e.t);
+        EXPECT_EQ(live[receiver->Address()].size(), 15u);
+        EXPECT_EQ(replayed, live[receiver->Address()]) << receiver->Address();
+    }
+}
+
+// A receiver that answers its start-up and then sends nothing is named and closed at the idle
+// timeout, switched off first; the one beside it delivers every epoch.
+TEST(Host_Program, A_Silent_Receiver_Is_Closed_By_Name_And_The_Other_Goes_On) {
+    Loopback_Peer silent(Loopback_Peer::Behaviour::Answer_Commands);
+    Served_Receiver talking(Config(23, 1.0), {.max_epochs = 60});
+    const Tool_Result run = Run_Tool(
+        HOST, "--no-output --idle-timeout 0.3 " + silent.Address() + " " + talking.Address());
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.err.find("nothing arrived from " + silent.Address() +
+                           " for 0.3 s (--idle-timeout); closed"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(talking.Address() + " (TCP): epochs 60,"), std::string::npos) << run.err;
+    Expect_Clean_Summary(run);
+    const auto commands = silent.Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().text, "dm,,/msg/jps");
+}
+
+struct Usage_Case {
+    const char* name;
+    std::string arguments;
+    const char* message;
+};
+
+class Host_Usage : public ::testing::TestWithParam<Usage_Case> {};
+
+// Options for live receivers are refused when no receiver they apply to is named, as the
+// decoder tool refuses them for a recording.
+TEST_P(Host_Usage, Exits_With_2_And_Says_Why) {
+    const Tool_Result run = Run_Tool(HOST, GetParam().arguments);
+    EXPECT_EQ(run.exit_code, 2) << run.err;
+    EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, Host_Usage,
+    ::testing::Values(
+        Usage_Case{"Elevation_Mask_For_Recordings",
+                   "--elevation-mask 10 " + BUNDLED + " " + BUNDLED,
+                   "--elevation-mask applies to a receiver (HOST:PORT or a serial device), and no "
+                   "RECEIVER is one"},
+        Usage_Case{"Record_For_A_Recording", "--record copies " + BUNDLED,
+                   "--record applies to a receiver (HOST:PORT or a serial device), and no RECEIVER "
+                   "is one"},
+        Usage_Case{"Connect_Timeout_For_A_Serial_Line", "--connect-timeout 1 /dev/nonexistent-tty",
+                   "--connect-timeout applies to a TCP connection (HOST:PORT), and no RECEIVER is "
+                   "one"},
+        Usage_Case{"Idle_Timeout_For_A_Recording", "--idle-timeout 5 " + BUNDLED,
+                   "--idle-timeout applies to a receiver"},
+        Usage_Case{"Lock_Out_Beyond_GPS", "--lock-out G33 127.0.0.1:1",
+                   "expected GPS satellites 1 to 32"},
+        Usage_Case{"Position_In_Kilometres", "--reference-position 4027.9,307.0,4919.5 127.0.0.1:1",
+                   "from the earth's centre"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST(Host_Program, Help_Explains_Options_Files_And_Exit_Statuses) {
     const Tool_Result run = Run_Tool(HOST, "--help");
     EXPECT_EQ(run.exit_code, 0);
     for (const char* text : {"--plugin", "--rinex", "--json", "--no-sync", "--interval", "--speed",
-                             "--model", "--strict", "javad_plugin.so", "Exit status", "_MO.rnx"})
+                             "--model", "--strict", "--connect-timeout", "--idle-timeout",
+                             "--elevation-mask", "--reference-position", "--lock-out", "--command",
+                             "--record", "javad_plugin.so", "Exit status", "_MO.rnx"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     EXPECT_EQ(Run_Tool(HOST, "").exit_code, 2);
     EXPECT_EQ(Run_Tool(HOST, "--bogus x.jps").exit_code, 2);

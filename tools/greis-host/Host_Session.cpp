@@ -122,12 +122,14 @@ int Host_Session::Run() {
     control_ = std::make_unique<Control_Window>(*this);
     throttled_application = application_.get();
 
-    if (!options_.rinex_folder.empty()) {
+    for (const auto& [folder, what] : {std::pair{options_.rinex_folder, "RINEX folder"},
+                                       {options_.receiver.live.record, "folder of the copies"}}) {
+        if (folder.empty()) continue;
         std::error_code error;
-        std::filesystem::create_directories(options_.rinex_folder, error);
-        if (error || !std::filesystem::is_directory(options_.rinex_folder)) {
-            std::fprintf(stderr, "greis-host: cannot make the RINEX folder %s: %s\n",
-                         options_.rinex_folder.c_str(), error.message().c_str());
+        std::filesystem::create_directories(folder, error);
+        if (error || !std::filesystem::is_directory(folder)) {
+            std::fprintf(stderr, "greis-host: cannot make the %s %s: %s\n", what, folder.c_str(),
+                         error.message().c_str());
             Shutdown();
             return HOST_FAILED;
         }
@@ -175,7 +177,7 @@ bool Host_Session::Open_Receivers() {
             same += r->Name() == name || r->Name().rfind(name + "#", 0) == 0;
         if (same) name += "#" + std::to_string(same + 1);
         auto receiver = std::make_unique<Receiver>(argument, name, receivers_.size());
-        if (!receiver->Open_Source(options_.receiver) ||
+        if (!receiver->Open_Source(options_.receiver, stop_requested_) ||
             !receiver->Make_Raw_Decoder(*module_->Factory(), options_.receiver)) {
             std::fprintf(stderr, "greis-host: %s\n", receiver->Error().c_str());
             status_ = HOST_FAILED;
@@ -377,7 +379,23 @@ void Host_Session::On_Tick() {
         PostQuitMessage(0);
         return;
     }
+    Close_Silent_Receivers();
     if (All_Done()) PostQuitMessage(0);
+}
+
+void Host_Session::Close_Silent_Receivers() {
+    for (auto& r : receivers_) {
+        if (r->Failed() || !r->Is_Live() || r->Live_Closed()) continue;
+        const double idle =
+            options_.receiver.live.Idle_Timeout_For(Receiver::Input_Kind_Of(r->Source_Kind()));
+        if (!r->Silent_For(idle)) continue;
+        std::fprintf(stderr,
+                     "greis-host: nothing arrived from %s for %s (--idle-timeout); closed\n",
+                     r->Name().c_str(), live::Seconds_Text(idle).c_str());
+        // What it sent before is still on its way to this thread, and arrives.
+        r->Close_Silent();
+        status_ = HOST_FAILED;
+    }
 }
 
 void Host_Session::Shutdown() {
@@ -406,6 +424,8 @@ void Host_Session::Shutdown() {
         if (!rinex_[i]->Obs_Path().empty()) files_written_.push_back(rinex_[i]->Obs_Path());
         if (!rinex_[i]->Nav_Path().empty()) files_written_.push_back(rinex_[i]->Nav_Path());
     }
+    for (const auto& r : receivers_)
+        if (r->Record_Failed()) status_ = HOST_FAILED;
     throttled_application = nullptr;
     control_.reset();
     if (target_) received_ = target_->Window().Received();

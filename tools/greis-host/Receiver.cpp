@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -18,6 +19,8 @@
 #include "kernel/Fd_Byte_Server.h"
 #include "kernel/Port_Writer.h"
 #include "kernel/Simulator_File_Server.h"
+#include "live/Open_Receiver.h"
+#include "live/Receiver_Settings.h"
 
 namespace {
 
@@ -26,12 +29,6 @@ namespace {
 constexpr size_t REPLAY_CHUNK = 16 * 1024;
 // While a replay may not go on (too many blocks wait for the host), it looks again after this.
 constexpr auto THROTTLE_WAIT = std::chrono::microseconds(20);
-
-bool Is_Address(const std::string& argument) {
-    const size_t colon = argument.rfind(':');
-    return colon != std::string::npos && colon > 0 && colon + 1 < argument.size() &&
-           argument.find_first_not_of("0123456789", colon + 1) == std::string::npos;
-}
 
 // Takes command bytes that have no receiver to go to.
 std::unique_ptr<Byte_Client> Null_Writer() {
@@ -53,11 +50,33 @@ Receiver::~Receiver() {
 }
 
 Receiver::Kind Receiver::Kind_Of(const std::string& argument) {
-    struct stat st {};
-    if (::stat(argument.c_str(), &st) == 0)
-        return S_ISCHR(st.st_mode) ? Kind::Serial : Kind::Recording;
-    if (argument.rfind("/dev/", 0) == 0) return Kind::Serial;
-    return Is_Address(argument) ? Kind::Tcp : Kind::Recording;
+    // The host reads no standard input: "-" is a file of that name.
+    switch (live::Kind_Of(argument)) {
+        case live::Input_Kind::Tcp:
+            return Kind::Tcp;
+        case live::Input_Kind::Serial:
+            return Kind::Serial;
+        default:
+            return Kind::Recording;
+    }
+}
+
+live::Input_Kind Receiver::Input_Kind_Of(Kind kind) {
+    switch (kind) {
+        case Kind::Tcp:
+            return live::Input_Kind::Tcp;
+        case Kind::Serial:
+            return live::Input_Kind::Serial;
+        case Kind::Recording:
+            break;
+    }
+    return live::Input_Kind::File;
+}
+
+std::string Receiver::Record_Path(const std::string& folder, const std::string& name) {
+    std::string file = name.rfind("/dev/", 0) == 0 ? name.substr(5) : name;
+    std::replace(file.begin(), file.end(), '/', '_');
+    return (std::filesystem::path(folder) / (file + ".jps")).string();
 }
 
 std::string Receiver::Name_Of(const std::string& argument) {
@@ -66,7 +85,7 @@ std::string Receiver::Name_Of(const std::string& argument) {
     return base.empty() ? argument : base;
 }
 
-bool Receiver::Open_Source(const Options& options) {
+bool Receiver::Open_Source(const Options& options, const std::atomic<bool>& cancel) {
     if (kind_ == Kind::Recording) {
         struct stat st {};
         if (::stat(argument_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -84,14 +103,20 @@ bool Receiver::Open_Source(const Options& options) {
         writer_ = Null_Writer();
         return true;
     }
-    const int fd =
-        kind_ == Kind::Tcp ? Open_Tcp_Client(argument_) : Open_Serial(argument_, options.speed);
-    if (fd < 0) {
-        error_ = "cannot open " + argument_ + ": " + std::strerror(errno);
+    if (!options.live.record.empty() &&
+        !record_.Create(Record_Path(options.live.record, name_), &error_))
         return false;
-    }
+    const int fd =
+        live::Open_Receiver(argument_, Input_Kind_Of(kind_), options.live, cancel, &error_);
+    if (fd < 0) return false;
     live_ = std::make_unique<Fd_Byte_Server>(fd, true, "receiver");
     writer_ = std::make_unique<Port_Writer>(fd, false, "receiver port");
+    if (record_.Is_Open()) {
+        record_.Set_Say([name = name_](const std::string& text) {
+            std::fprintf(stderr, "greis-host: %s: %s\n", name.c_str(), text.c_str());
+        });
+        live_->Set_Tap([this](const unsigned char* data, size_t n) { record_.Write(data, n); });
+    }
     // The handshake of Open waits for the receiver's replies, which this thread delivers.
     if (!live_->Start()) {
         error_ = "cannot read " + argument_ + ": the reader thread did not start";
@@ -137,7 +162,17 @@ bool Receiver::Attach(NotifyTarget& target, const Options& options) {
             error_ = name_ + " did not answer the start-up handshake (no receiver identity)";
             return false;
         }
-        raw_->SetSampleInterval(options.interval);
+        // The settings after the start-up: through the raw decoder's own operations where it
+        // has them, the others through its decoder's command channel.
+        live::Settings_Operations through;
+        through.elevation_mask = [this](unsigned short degrees) {
+            return raw_->SetElevationMask(degrees, 0) == 1;
+        };
+        through.interval = [this](double seconds) { return raw_->SetSampleInterval(seconds) == 1; };
+        if (auto* javad = dynamic_cast<JAVAD_Base*>(raw_->GetDecoder()))
+            live::Apply_Receiver_Settings(*javad, options.live, through);
+        else
+            raw_->SetSampleInterval(options.live.interval);
     }
     return true;
 }
@@ -180,7 +215,28 @@ bool Receiver::Replay_Paused() const {
 }
 
 bool Receiver::Live_Closed() const {
-    return live_ && live_->Closed();
+    return closed_silent_ || (live_ && live_->Closed());
+}
+
+bool Receiver::Silent_For(double seconds) {
+    if (!live_ || closed_silent_ || seconds <= 0) return false;
+    const auto now = std::chrono::steady_clock::now();
+    const uint64_t seen = live_->Bytes_Received();
+    if (!silent_since_ || seen != bytes_seen_) {
+        bytes_seen_ = seen;
+        silent_since_ = now;
+        return false;
+    }
+    return now - *silent_since_ >= std::chrono::duration<double>(seconds);
+}
+
+void Receiver::Close_Silent() {
+    Stop_Source();
+    Close_Decoder();
+    // Its reader thread has ended and the raw decoder is gone: the connection can go.
+    live_.reset();
+    writer_.reset();
+    closed_silent_ = true;
 }
 
 void Receiver::Stop_Source() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,8 @@
 #include <thread>
 
 #include "host/RawDecoderSettings.h"
+#include "live/Byte_Record.h"
+#include "live/Live_Options.h"
 #include "window/Windows_Types.h"
 
 class Byte_Client;
@@ -30,10 +33,11 @@ class Receiver {
 
     // What the host asks of every receiver.
     struct Options {
-        double interval = 1.0;         // s, asked of live receivers
-        unsigned long speed = 115200;  // serial line speed, bit/s
-        int model = -1;                // model code preset (230, 231, 232), -1: none
-        bool strict = false;           // recordings in the exact record set, not recording mode
+        // Of live receivers: the interval, the serial line speed, the connect and idle
+        // timeouts, the settings after the start-up and the folder for copies of their bytes.
+        live::Live_Options live;
+        int model = -1;       // model code preset (230, 231, 232), -1: none
+        bool strict = false;  // recordings in the exact record set, not recording mode
     };
 
     // How a replay tells the host that it stopped (paused at the common time, or at its end):
@@ -52,14 +56,22 @@ class Receiver {
     // given.
     static std::string Name_Of(const std::string& argument);
 
-    // Opens the source and, for a live receiver, starts its reader thread; false with Error().
-    bool Open_Source(const Options& options);
+    // The input kind of the live-receiver options.
+    static live::Input_Kind Input_Kind_Of(Kind kind);
+    // The file in folder that keeps the copy of a receiver's bytes: its name, without the
+    // "/dev/" of a serial device and with any other '/' made '_', and ".jps".
+    static std::string Record_Path(const std::string& folder, const std::string& name);
+
+    // Opens the source (a TCP connect ends at the connect timeout, or at once when cancel is
+    // set), starts a live receiver's reader thread with the copy of its bytes when asked for;
+    // false with Error().
+    bool Open_Source(const Options& options, const std::atomic<bool>& cancel);
     // Makes the raw decoder through the factory, on the host's thread (its window is made
     // there); false with Error().
     bool Make_Raw_Decoder(OrboDecoderFactory& factory, const Options& options);
     // Fills the settings record, opens the raw decoder (the start-up handshake of a live
-    // receiver), gives it the target and asks a live receiver for its interval. Any thread; false
-    // with Error() when a live receiver never answered the handshake.
+    // receiver), gives it the target and gives a live receiver its settings and interval. Any
+    // thread; false with Error() when a live receiver never answered the handshake.
     bool Attach(NotifyTarget& target, const Options& options);
     // Could not be opened: left out of the run.
     bool Failed() const { return !error_.empty(); }
@@ -77,7 +89,15 @@ class Receiver {
     bool Replay_Paused() const;  // the replay's port holds its client
     bool Replay_Ended() const { return replay_ended_.load(); }
     bool Live_Closed() const;  // the peer closed the connection (or reading failed)
-
+    // A live receiver from which nothing arrived for this long, counted from the first time
+    // this was asked (the host's thread).
+    bool Silent_For(double seconds);
+    // Closes a live receiver that went silent (its output switched off) and its connection;
+    // the others go on.
+    void Close_Silent();
+    bool Closed_Silent() const { return closed_silent_; }
+    // Writing the copy of the bytes failed (said when it happened).
+    bool Record_Failed() const { return record_.Failed(); }
     const std::string& Argument() const { return argument_; }
     const std::string& Name() const { return name_; }
     size_t Index() const { return index_; }
@@ -112,6 +132,10 @@ class Receiver {
     std::unique_ptr<Fd_Byte_Server> live_;
     std::unique_ptr<Byte_Client> writer_;
     std::unique_ptr<Byte_Client> hung_up_writer_;  // the commands' sink once the peer is gone
+    live::Byte_Record record_;
+    uint64_t bytes_seen_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> silent_since_;
+    bool closed_silent_ = false;
     OrboRawDecoder* raw_ = nullptr;
     std::string model_, serial_, firmware_;  // kept from the decoder at Close
     size_t in_use_ = 0;

@@ -11,6 +11,7 @@
 #include "../greis-decode/Output.h"
 #include "Host_Session.h"
 #include "kernel/Report.h"
+#include "live/Live_Options.h"
 #include "tools/Version.h"
 
 namespace {
@@ -27,8 +28,13 @@ const char* DESCRIPTION =
     "\n"
     "A RECEIVER is a recording (replayed through a Simulator_File_Server port), HOST:PORT (a\n"
     "receiver on TCP) or a serial device (/dev/..., at --speed); any number, mixed. Each is named\n"
-    "by its file's base name or its address. A live receiver is started (its identity read),\n"
-    "switched on at --interval and switched off again at the end. Recordings are replayed in\n"
+    "by its file's base name or its address. A live receiver is connected (TCP within\n"
+    "--connect-timeout), started (its identity read), given the settings asked for\n"
+    "(--elevation-mask, --reference-position, --lock-out, then --command lines), switched on at\n"
+    "--interval and switched off again at the end. One that stays silent for --idle-timeout is\n"
+    "named, switched off and closed, and the others go on; one that hangs up is closed. With\n"
+    "--record DIR the exact bytes of each live receiver are kept in DIR/NAME.jps (a serial\n"
+    "device without its /dev/), a recording the host can replay. Recordings are replayed in\n"
     "step: the host keeps a common time, each replay pauses there, and all move on together;\n"
     "a recording that ends, starts later or has gaps holds no other. --no-sync replays each as\n"
     "fast as it goes.\n"
@@ -47,14 +53,17 @@ const char* FOOTER =
     "  greis-host --json a.jps b.jps c.jps              three recordings in step\n"
     "  greis-host -i 0.5 127.0.0.1:8002 127.0.0.1:8003  two receivers on TCP\n"
     "  greis-host --speed 115200 /dev/ttyUSB0           a receiver on a serial port\n"
+    "  greis-host --rinex out --record raw --elevation-mask 10 --idle-timeout 60 \\\n"
+    "             station1:8002 station2:8002           two stations, bytes kept\n"
     "\n"
     "Files: the plug-in module is, unless --plugin names another, javad_plugin.so in\n"
     "the lib folder beside the program's folder (the build's lib/, or the install's).\n"
     "\n"
     "Exit status: 0 success (also after Ctrl-C or SIGTERM); 1 the module could not be used\n"
     "(it does not load, has no LoadApp, or its LoadApp returned -1), a receiver could not be\n"
-    "opened or never answered the start-up handshake (the others still run), or a file could\n"
-    "not be written; 2 usage error.\n";
+    "opened, never answered the start-up handshake or went silent (the others still run), or a\n"
+    "file could not be written; 2 usage error (also an option for live receivers when every\n"
+    "RECEIVER is a recording).\n";
 
 }  // namespace
 
@@ -78,12 +87,7 @@ int main(int argc, char** argv) {
     app.add_flag("--json", json, "Write JSON Lines (one object per block) to standard output");
     app.add_flag("--text", text, "Write text to standard output also with --rinex");
     app.add_flag("--no-output", no_output, "Write nothing to standard output");
-    app.add_option("-i,--interval", options.receiver.interval,
-                   "Output interval asked of live receivers, s")
-        ->capture_default_str()
-        ->check(CLI::Range(0.1, 3600.0));
-    app.add_option("--speed", options.receiver.speed, "Serial line speed, bit/s")
-        ->capture_default_str();
+    options.receiver.live.Add_To(app, live::Live_Options::Form::Many_Receivers);
     app.add_option("--model", options.receiver.model,
                    "Receiver model code: 230 Legacy, 231 Regency, 232 Odyssey (default: the "
                    "receiver's own answer, asked on a terminal when it gives none)")
@@ -111,6 +115,14 @@ int main(int argc, char** argv) {
         return HOST_USAGE;
     }
     if (quiet) verbosity = 5;
+    std::vector<live::Input_Kind> kinds;
+    for (const std::string& receiver : options.receivers)
+        kinds.push_back(Receiver::Input_Kind_Of(Receiver::Kind_Of(receiver)));
+    if (const std::string misplaced = options.receiver.live.Finish(app, kinds);
+        !misplaced.empty()) {
+        std::fprintf(stderr, "greis-host: %s\n", misplaced.c_str());
+        return HOST_USAGE;
+    }
     options.sync = !no_sync;
     options.summary = !no_summary;
     kernel::Set_Report_Sink(verbosity >= 5 ? kernel::Report_Sink{}

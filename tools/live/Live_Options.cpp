@@ -101,13 +101,21 @@ std::string Read_Satellite(const std::string& text, unsigned short& prn) {
 
 }  // namespace
 
+std::string Seconds_Text(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", seconds);
+    return text;
+}
+
 double Live_Options::Idle_Timeout_For(Input_Kind kind) const {
     if (idle_timeout) return *idle_timeout;
     if (!Is_Receiver(kind)) return 0.0;
     return std::max(DEFAULT_IDLE_S, IDLE_INTERVALS * interval);
 }
 
-void Live_Options::Add_To(CLI::App& app) {
+void Live_Options::Add_To(CLI::App& app, Form form) {
+    form_ = form;
+    const bool many = form == Form::Many_Receivers;
     app.add_option("-i,--interval", interval, "Output interval asked of a live receiver, s")
         ->capture_default_str()
         ->check(CLI::Range(0.1, 3600.0));
@@ -117,15 +125,19 @@ void Live_Options::Add_To(CLI::App& app) {
         ->capture_default_str()
         ->check(CLI::Range(0.0, 3600.0));
     app.add_option("--idle-timeout", idle_timeout_value_,
-                   "End when nothing arrived for this long, s (0: never; default: 30 or three "
-                   "intervals for a receiver, never for standard input)")
+                   many ? "Close a live receiver when nothing arrived from it for this long, s "
+                          "(0: never; default: 30 or three intervals)"
+                        : "End when nothing arrived for this long, s (0: never; default: 30 or "
+                          "three intervals for a receiver, never for standard input)")
         ->check(CLI::Range(0.0, 86400.0));
-    app.add_flag("--reconnect", reconnect,
-                 "Connect again when a TCP receiver closes or goes silent, and start it again");
-    app.add_option("--reconnect-delay", reconnect_delay,
-                   "First wait before connecting again, s; doubles up to 60 s")
-        ->capture_default_str()
-        ->check(CLI::Range(0.01, MAX_BACK_OFF_S));
+    if (!many) {
+        app.add_flag("--reconnect", reconnect,
+                     "Connect again when a TCP receiver closes or goes silent, and start it again");
+        app.add_option("--reconnect-delay", reconnect_delay,
+                       "First wait before connecting again, s; doubles up to 60 s")
+            ->capture_default_str()
+            ->check(CLI::Range(0.01, MAX_BACK_OFF_S));
+    }
     app.add_option("--elevation-mask", elevation_mask,
                    "Elevation mask set in a live receiver, degrees")
         ->check(CLI::Range(0u, 90u));
@@ -136,21 +148,45 @@ void Live_Options::Add_To(CLI::App& app) {
                    "comma-separated)")
         ->delimiter(',')
         ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("--command", commands,
                    "Raw command sent to a live receiver after its start-up (repeatable); the "
                    "command channel's escapes apply: # line feed, ~ carriage return, \\xHH a "
                    "byte, $ or & a one-second pause, backslash quotes them")
         ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_option("--record", record, "Keep a copy of the exact bytes received in this file");
+    if (many)
+        app.add_option("--record", record,
+                       "Keep a copy of the exact bytes received from each live receiver in DIR, "
+                       "one file per receiver named after it (NAME.jps)");
+    else
+        app.add_option("--record", record, "Keep a copy of the exact bytes received in this file");
 }
 
 std::string Live_Options::Finish(const CLI::App& app, Input_Kind kind) {
+    return Finish(app, {kind}, std::string("INPUT is ") + Kind_Name(kind));
+}
+
+std::string Live_Options::Finish(const CLI::App& app, const std::vector<Input_Kind>& kinds) {
+    return Finish(app, kinds, "no RECEIVER is one");
+}
+
+std::string Live_Options::Finish(const CLI::App& app, const std::vector<Input_Kind>& kinds,
+                                 const std::string& none_of_them) {
     for (const Option_Scope& scope : SCOPES) {
-        if (app.count(scope.option) == 0 || Applies(scope, kind)) continue;
-        return std::string(scope.option) + " applies to " + scope.applies_to + ", and INPUT is " +
-               Kind_Name(kind);
+        // A tool of the other form does not offer every option.
+        const CLI::Option* given = app.get_option_no_throw(scope.option);
+        if (!given || given->count() == 0) continue;
+        if (std::any_of(kinds.begin(), kinds.end(),
+                        [&scope](Input_Kind kind) { return Applies(scope, kind); }))
+            continue;
+        // Many receivers come without standard input.
+        const char* applies_to = form_ == Form::Many_Receivers && scope.standard_input
+                                     ? "a receiver (HOST:PORT or a serial device)"
+                                     : scope.applies_to;
+        return std::string(scope.option) + " applies to " + applies_to + ", and " + none_of_them;
     }
     if (app.count("--idle-timeout") > 0) idle_timeout = idle_timeout_value_;
     if (!reference_position_text_.empty()) {

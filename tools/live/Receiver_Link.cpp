@@ -1,6 +1,5 @@
 #include "live/Receiver_Link.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "kernel/Fd_Byte_Server.h"
 #include "kernel/Port_Writer.h"
 #include "live/Live_Options.h"
+#include "live/Open_Receiver.h"
 #include "live/Receiver_Settings.h"
 
 namespace live {
@@ -27,12 +27,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto WATCH_STEP = std::chrono::milliseconds(10);
 // The receiver gets the output-off command while the link still listens.
 constexpr auto LAST_COMMAND_GRACE = std::chrono::milliseconds(100);
-
-std::string Seconds_Text(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", seconds);
-    return text;
-}
 
 }  // namespace
 
@@ -49,20 +43,18 @@ Receiver_Link::Receiver_Link(JAVAD_Base& decoder, Byte_Client& client, std::stri
     if (!hooks_.say) hooks_.say = [](const std::string&) {};
 }
 
-Receiver_Link::~Receiver_Link() {
-    if (record_fd_ >= 0) ::close(record_fd_);
-}
+Receiver_Link::~Receiver_Link() = default;
 
 Receiver_Link::End Receiver_Link::Run() {
     String_Byte_Server& queue = decoder_;
     queue.Switch(&discard_);
     if (!options_.record.empty()) {
-        record_fd_ = Above_Standard_Streams(
-            ::open(options_.record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (record_fd_ < 0) {
-            hooks_.say("cannot create " + options_.record + ": " + std::strerror(errno));
+        std::string problem;
+        if (!record_.Create(options_.record, &problem)) {
+            hooks_.say(problem);
             return End::Failed;
         }
+        record_.Set_Say(hooks_.say);
     }
     if (kind_ == Input_Kind::Stdin) {
         if (!Descriptor_Open(STDIN_FILENO)) {
@@ -126,26 +118,14 @@ Receiver_Link::End Receiver_Link::Run() {
 }
 
 int Receiver_Link::Open() {
-    if (kind_ == Input_Kind::Serial) {
-        const int fd = Open_Serial(input_, options_.speed);
-        if (fd < 0) hooks_.say("cannot open " + input_ + ": " + std::strerror(errno));
-        return fd;
+    std::string problem;
+    const int fd = Open_Receiver(input_, kind_, options_, stop_, &problem);
+    if (fd < 0) {
+        const int error = errno;
+        hooks_.say(problem);
+        errno = error;
     }
-    Connect_Limits limits;
-    limits.timeout_ms = static_cast<unsigned long>(options_.connect_timeout * 1000.0 + 0.5);
-    limits.cancel = &stop_;
-    const int fd = Open_Tcp_Client(input_, nullptr, limits);
-    if (fd >= 0) return fd;
-    const int error = errno;
-    if (error == ECANCELED)
-        hooks_.say("connecting to " + input_ + " interrupted");
-    else if (error == ETIMEDOUT)
-        hooks_.say("cannot open " + input_ + ": no answer within " +
-                   Seconds_Text(options_.connect_timeout) + " (--connect-timeout)");
-    else
-        hooks_.say("cannot open " + input_ + ": " + std::strerror(error));
-    errno = error;
-    return -1;
+    return fd;
 }
 
 Receiver_Link::Session Receiver_Link::Serve(int fd) {
@@ -153,8 +133,8 @@ Receiver_Link::Session Receiver_Link::Serve(int fd) {
     Session session;
     Fd_Byte_Server source(fd, receiver, receiver ? "receiver" : "stdin");
     Port_Writer writer(fd, false, "receiver port");
-    if (record_fd_ >= 0)
-        source.Set_Tap([this](const unsigned char* data, size_t n) { Record(data, n); });
+    if (record_.Is_Open())
+        source.Set_Tap([this](const unsigned char* data, size_t n) { record_.Write(data, n); });
     // A closed connection ends the start-up's waits at once, not after its rounds.
     source.Set_On_Closed([this] { decoder_.Cancel_Waits(); });
     source.Switch(&client_);
@@ -227,14 +207,6 @@ bool Receiver_Link::Pause(double seconds) const {
         std::this_thread::sleep_for(std::min<Clock::duration>(WATCH_STEP, until - Clock::now()));
     }
     return !stop_;
-}
-
-void Receiver_Link::Record(const unsigned char* data, size_t n) {
-    if (record_failed_) return;
-    if (Write_All(record_fd_, data, n) == n) return;
-    record_failed_ = true;
-    hooks_.say("cannot write " + options_.record + ": " + std::strerror(errno) +
-               "; the copy of the bytes ends here");
 }
 
 }  // namespace live

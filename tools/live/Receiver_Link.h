@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "live/Byte_Record.h"
 #include "live/Discard_Writer.h"
 #include "live/Input_Kind.h"
 
@@ -53,7 +54,7 @@ class Receiver_Link {
     unsigned Reconnections() const { return reconnections_; }
     uint64_t Bytes_Received() const { return bytes_received_; }
     // Writing the copy of the bytes failed (said when it happened).
-    bool Record_Failed() const { return record_failed_.load(); }
+    bool Record_Failed() const { return record_.Failed(); }
 
   private:
     enum class Verdict { None, Stopped, Done, Closed, Idle };
@@ -66,7 +67,6 @@ class Receiver_Link {
     Session Serve(int fd);
     Verdict Watch(const Fd_Byte_Server& source) const;
     bool Pause(double seconds) const;
-    void Record(const unsigned char* data, size_t n);
 
     JAVAD_Base& decoder_;
     Byte_Client& client_;
@@ -76,8 +76,7 @@ class Receiver_Link {
     const std::atomic<bool>& stop_;
     Hooks hooks_;
     Discard_Writer discard_;
-    int record_fd_ = -1;
-    std::atomic<bool> record_failed_{false};
+    Byte_Record record_;
     bool connected_ = false;
     unsigned reconnections_ = 0;
     uint64_t bytes_received_ = 0;

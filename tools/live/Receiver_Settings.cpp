@@ -5,17 +5,23 @@
 
 namespace live {
 
-bool Apply_Receiver_Settings(JAVAD_Base& decoder, const Live_Options& options) {
+bool Apply_Receiver_Settings(JAVAD_Base& decoder, const Live_Options& options,
+                             const Settings_Operations& through) {
     bool sent = true;
-    if (options.elevation_mask)
-        sent = decoder.Receiver_Set_Elevation(static_cast<unsigned short>(*options.elevation_mask));
+    if (options.elevation_mask) {
+        const auto degrees = static_cast<unsigned short>(*options.elevation_mask);
+        sent = through.elevation_mask ? through.elevation_mask(degrees)
+                                      : decoder.Receiver_Set_Elevation(degrees);
+    }
     if (options.reference_position) {
         const auto& [x, y, z] = *options.reference_position;
         sent = decoder.Set_Pos(x, y, z) && sent;
     }
     for (unsigned short prn : options.locked_out) sent = decoder.Receiver_Sat(prn, true) && sent;
-    sent =
-        decoder.Set_SampleRate(static_cast<unsigned long>(options.interval * 1000.0 + 0.5)) && sent;
+    sent = (through.interval ? through.interval(options.interval)
+                             : decoder.Set_SampleRate(
+                                   static_cast<unsigned long>(options.interval * 1000.0 + 0.5))) &&
+           sent;
     // The channel's text sender: the command as written, on a line of its own.
     Command_Server& channel = decoder;
     for (const std::string& command : options.commands)

@@ -1,4 +1,4 @@
-#include "Loopback_Peer.h"
+#include "support/Loopback_Peer.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -1,4 +1,4 @@
-// A receiver stand-in on a loopback port for the decoder tool run as a child: it takes one
+// A receiver stand-in on a loopback port for a tool run as a child: it takes one
 // connection after another and, on each, closes at once, stays silent, or answers the command
 // lines through the receiver's command channel without ever sending data.
 #pragma once

@@ -1,0 +1,37 @@
+#include "live/Open_Receiver.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "kernel/Connections.h"
+#include "live/Live_Options.h"
+
+namespace live {
+
+int Open_Receiver(const std::string& input, Input_Kind kind, const Live_Options& options,
+                  const std::atomic<bool>& stop, std::string* problem) {
+    if (kind == Input_Kind::Serial) {
+        const int fd = Open_Serial(input, options.speed);
+        if (fd < 0 && problem) *problem = "cannot open " + input + ": " + std::strerror(errno);
+        return fd;
+    }
+    Connect_Limits limits;
+    limits.timeout_ms = static_cast<unsigned long>(options.connect_timeout * 1000.0 + 0.5);
+    limits.cancel = &stop;
+    const int fd = Open_Tcp_Client(input, nullptr, limits);
+    if (fd >= 0) return fd;
+    const int error = errno;
+    if (problem) {
+        if (error == ECANCELED)
+            *problem = "connecting to " + input + " interrupted";
+        else if (error == ETIMEDOUT)
+            *problem = "cannot open " + input + ": no answer within " +
+                       Seconds_Text(options.connect_timeout) + " (--connect-timeout)";
+        else
+            *problem = "cannot open " + input + ": " + std::strerror(error);
+    }
+    errno = error;
+    return -1;
+}
+
+}  // namespace live
