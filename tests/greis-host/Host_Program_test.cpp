@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -324,29 +325,44 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Ctrl-C: every receiver closed (a live one's output switched off), the module unloaded, the
 // files written, the summary given, exit status 0.
-TEST(Host_Program, Ctrl_C_Closes_Everything_Writes_The_Files_And_Exits_With_0) {
-    Served_Receiver receiver(Config(9, 1.0), {.max_epochs = 100000, .speedup = 20.0});
-    const std::string folder = Fresh_Folder("interrupted");
-    const std::string err = folder + "/err.txt";
-    std::vector<std::string> argv = {HOST, "--rinex", folder, receiver.Address()};
+// The host as a child that the test stops with a signal: standard output and error go to
+// files.
+pid_t Spawn_Host(const std::vector<std::string>& arguments, const std::string& out,
+                 const std::string& err) {
+    std::vector<std::string> argv = {HOST};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, HOST.c_str(), &actions, nullptr, args.data(), environ), 0);
+    if (posix_spawn(&pid, HOST.c_str(), &actions, nullptr, args.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Sends SIGINT and returns the exit status (-1 when the host did not exit).
+int Interrupt(pid_t pid) {
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Host_Program, Ctrl_C_Closes_Everything_Writes_The_Files_And_Exits_With_0) {
+    Served_Receiver receiver(Config(9, 1.0), {.max_epochs = 100000, .speedup = 20.0});
+    const std::string folder = Fresh_Folder("interrupted");
+    const std::string err = folder + "/err.txt";
+    const pid_t pid = Spawn_Host({"--rinex", folder, receiver.Address()}, folder + "/out.txt", err);
+    ASSERT_GT(pid, 0);
     // Once the receiver told its identity, its epochs are on their way.
     for (int i = 0; i < 2000 && Read_Text_File(err).find("firmware") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(pid, SIGINT);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Interrupt(pid), 0);
     const std::string text = Read_Text_File(err);
     EXPECT_NE(text.find("blocks alive at the end 0"), std::string::npos) << text;
     const Rinex_Files files = Files_In(folder, "1270");
@@ -408,6 +424,75 @@ TEST(Host_Program, A_Silent_Receiver_Is_Closed_By_Name_And_The_Other_Goes_On) {
     EXPECT_EQ(commands.back().text, "dm,,/msg/jps");
 }
 
+// A receiver that drops its link is connected again after the pause, started again through its
+// raw decoder and given its settings again; the epochs of both links arrive, and the copy of its
+// bytes holds both.
+TEST(Host_Program, A_Receiver_That_Hung_Up_Is_Connected_Again_With_Its_Settings) {
+    Served_Receiver receiver(Config(24, 1.0),
+                             {.connections = 2, .epochs_before_close = 4, .max_epochs = 10});
+    const std::string folder = Fresh_Folder("reconnect");
+    std::vector<std::string> arguments = {"--json", "-q",       "--reconnect",  "--reconnect-delay",
+                                          "0.05",   "--record", folder + "/raw"};
+    arguments.insert(arguments.end(), live_settings::ARGUMENTS.begin(),
+                     live_settings::ARGUMENTS.end());
+    arguments.push_back(receiver.Address());
+    const std::string out = folder + "/out.txt", err = folder + "/err.txt";
+    const pid_t pid = Spawn_Host(arguments, out, err);
+    ASSERT_GT(pid, 0);
+    // Both links served; the host then tries again until it is stopped.
+    auto served = std::async(std::launch::async, [&receiver] { receiver.Simulator(); });
+    const bool both = served.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Interrupt(pid), 0);
+    ASSERT_TRUE(both) << Read_Text_File(err);
+    const std::string text = Read_Text_File(err);
+    EXPECT_NE(text.find(receiver.Address() + " closed the connection; connecting again in 0.05 s"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("connected again to " + receiver.Address() + " (reconnection 1)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("reconnections "), std::string::npos) << text;
+    Expect_Clean_Summary(Tool_Result{0, "", text});
+    const auto& connections = receiver.Command_Lines();
+    ASSERT_GE(connections.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(live_settings::Settings_In(connections[i]), live_settings::EXPECTED) << i;
+    std::vector<double> live, truth;
+    for (const auto& e : Epochs_Of(Read_Text_File(out))) live.push_back(e.t);
+    for (const auto& e : receiver.Simulator().Truth()) truth.push_back(e.time);
+    EXPECT_EQ(live, truth);
+    const Tool_Result again =
+        Run_Tool(HOST, "--json -q " + folder + "/raw/" + receiver.Address() + ".jps");
+    std::vector<double> replayed;
+    for (const auto& e : Epochs_Of(again.out)) replayed.push_back(e.t);
+    EXPECT_EQ(replayed, truth);
+}
+
+// With --reconnect a receiver that went silent is connected again and started again; it is no
+// failure.
+TEST(Host_Program, A_Silent_Receiver_Is_Connected_Again_With_Reconnect) {
+    Loopback_Peer silent(Loopback_Peer::Behaviour::Answer_Commands);
+    const std::string folder = Fresh_Folder("silent-reconnect");
+    const std::string out = folder + "/out.txt", err = folder + "/err.txt";
+    const pid_t pid = Spawn_Host({"--no-output", "--reconnect", "--reconnect-delay", "0.05",
+                                  "--idle-timeout", "0.2", silent.Address()},
+                                 out, err);
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 4000 && Read_Text_File(err).find("(reconnection 1)") == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(Interrupt(pid), 0);
+    const std::string text = Read_Text_File(err);
+    EXPECT_NE(text.find("nothing arrived from " + silent.Address() +
+                        " for 0.2 s (--idle-timeout); connecting again in 0.05 s"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("connected again to " + silent.Address() + " (reconnection 1)"),
+              std::string::npos)
+        << text;
+}
+
 struct Usage_Case {
     const char* name;
     std::string arguments;
@@ -438,6 +523,9 @@ INSTANTIATE_TEST_SUITE_P(
         Usage_Case{"Connect_Timeout_For_A_Serial_Line", "--connect-timeout 1 /dev/nonexistent-tty",
                    "--connect-timeout applies to a TCP connection (HOST:PORT), and no RECEIVER is "
                    "one"},
+        Usage_Case{"Reconnect_For_Recordings_And_A_Serial_Line",
+                   "--reconnect /dev/nonexistent-tty " + BUNDLED,
+                   "--reconnect applies to a TCP connection (HOST:PORT), and no RECEIVER is one"},
         Usage_Case{"Idle_Timeout_For_A_Recording", "--idle-timeout 5 " + BUNDLED,
                    "--idle-timeout applies to a receiver"},
         Usage_Case{"Lock_Out_Beyond_GPS", "--lock-out G33 127.0.0.1:1",
@@ -449,10 +537,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Host_Program, Help_Explains_Options_Files_And_Exit_Statuses) {
     const Tool_Result run = Run_Tool(HOST, "--help");
     EXPECT_EQ(run.exit_code, 0);
-    for (const char* text : {"--plugin", "--rinex", "--json", "--no-sync", "--interval", "--speed",
-                             "--model", "--strict", "--connect-timeout", "--idle-timeout",
-                             "--elevation-mask", "--reference-position", "--lock-out", "--command",
-                             "--record", "javad_plugin.so", "Exit status", "_MO.rnx"})
+    for (const char* text :
+         {"--plugin", "--rinex", "--json", "--no-sync", "--interval", "--speed", "--model",
+          "--strict", "--connect-timeout", "--idle-timeout", "--elevation-mask",
+          "--reference-position", "--lock-out", "--command", "--record", "--reconnect",
+          "javad_plugin.so", "Exit status", "_MO.rnx"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     EXPECT_EQ(Run_Tool(HOST, "").exit_code, 2);
     EXPECT_EQ(Run_Tool(HOST, "--bogus x.jps").exit_code, 2);

@@ -379,19 +379,39 @@ void Host_Session::On_Tick() {
         PostQuitMessage(0);
         return;
     }
-    Close_Silent_Receivers();
+    Watch_Live_Receivers();
     if (All_Done()) PostQuitMessage(0);
 }
 
-void Host_Session::Close_Silent_Receivers() {
+void Host_Session::Watch_Live_Receivers() {
+    const live::Live_Options& live = options_.receiver.live;
     for (auto& r : receivers_) {
-        if (r->Failed() || !r->Is_Live() || r->Live_Closed()) continue;
-        const double idle =
-            options_.receiver.live.Idle_Timeout_For(Receiver::Input_Kind_Of(r->Source_Kind()));
-        if (!r->Silent_For(idle)) continue;
-        std::fprintf(stderr,
-                     "greis-host: nothing arrived from %s for %s (--idle-timeout); closed\n",
-                     r->Name().c_str(), live::Seconds_Text(idle).c_str());
+        if (r->Failed() || !r->Is_Live() || r->Closed_Silent()) continue;
+        if (r->Relinking()) {
+            if (!r->Relinked()) continue;
+            r->Finish_Relink();
+            std::fprintf(stderr,
+                         "greis-host: connected again to %s (reconnection %u): receiver \"%s\", id "
+                         "\"%s\", firmware \"%s\"\n",
+                         r->Name().c_str(), r->Reconnections(), r->Model().c_str(),
+                         r->Serial_Number().c_str(), r->Firmware().c_str());
+            continue;
+        }
+        const double idle = live.Idle_Timeout_For(Receiver::Input_Kind_Of(r->Source_Kind()));
+        const bool hung_up = r->Live_Closed();
+        if (!hung_up && !r->Silent_For(idle)) continue;
+        const std::string what = hung_up ? r->Name() + " closed the connection"
+                                         : "nothing arrived from " + r->Name() + " for " +
+                                               live::Seconds_Text(idle) + " (--idle-timeout)";
+        if (live.reconnect && r->Source_Kind() == Receiver::Kind::Tcp) {
+            const double pause = r->Begin_Relink(options_.receiver);
+            std::fprintf(stderr, "greis-host: %s; connecting again in %s\n", what.c_str(),
+                         live::Seconds_Text(pause).c_str());
+            continue;
+        }
+        // One that hung up has ended; one that went silent is closed.
+        if (hung_up) continue;
+        std::fprintf(stderr, "greis-host: %s; closed\n", what.c_str());
         // What it sent before is still on its way to this thread, and arrives.
         r->Close_Silent();
         status_ = HOST_FAILED;
@@ -450,6 +470,8 @@ void Host_Session::Print_Summary() const {
                      static_cast<unsigned long long>(r.counts.epochs),
                      static_cast<unsigned long long>(r.counts.positions),
                      static_cast<unsigned long long>(r.counts.navigation), r.Records_In_Use());
+        if (options_.receiver.live.reconnect && r.Source_Kind() == Receiver::Kind::Tcp)
+            std::fprintf(stderr, ", reconnections %u", r.Reconnections());
         if (rinex_[i] && rinex_[i]->Epochs_Refused())
             std::fprintf(stderr, ", epochs not in time order (not in RINEX) %llu",
                          static_cast<unsigned long long>(rinex_[i]->Epochs_Refused()));

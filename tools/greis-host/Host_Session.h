@@ -68,8 +68,9 @@ class Host_Session {
     void Emit(Host_Record& record);
     void On_Replay_Stopped(size_t index);
     void On_Tick();
-    // Live receivers silent for the idle timeout are closed, each with a message.
-    void Close_Silent_Receivers();
+    // Live receivers silent for the idle timeout are closed, each with a message; with
+    // --reconnect a TCP receiver that went silent or hung up is connected again.
+    void Watch_Live_Receivers();
     void Step();
     bool All_Done() const;
     void Shutdown();

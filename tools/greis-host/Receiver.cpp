@@ -162,19 +162,133 @@ bool Receiver::Attach(NotifyTarget& target, const Options& options) {
             error_ = name_ + " did not answer the start-up handshake (no receiver identity)";
             return false;
         }
-        // The settings after the start-up: through the raw decoder's own operations where it
-        // has them, the others through its decoder's command channel.
-        live::Settings_Operations through;
-        through.elevation_mask = [this](unsigned short degrees) {
-            return raw_->SetElevationMask(degrees, 0) == 1;
-        };
-        through.interval = [this](double seconds) { return raw_->SetSampleInterval(seconds) == 1; };
-        if (auto* javad = dynamic_cast<JAVAD_Base*>(raw_->GetDecoder()))
-            live::Apply_Receiver_Settings(*javad, options.live, through);
-        else
-            raw_->SetSampleInterval(options.live.interval);
+        Send_Settings(options);
     }
     return true;
+}
+
+void Receiver::Send_Settings(const Options& options) {
+    // Through the raw decoder's own operations where it has them, the others through its
+    // decoder's command channel.
+    live::Settings_Operations through;
+    through.elevation_mask = [this](unsigned short degrees) {
+        return raw_->SetElevationMask(degrees, 0) == 1;
+    };
+    through.interval = [this](double seconds) { return raw_->SetSampleInterval(seconds) == 1; };
+    if (auto* javad = dynamic_cast<JAVAD_Base*>(raw_->GetDecoder()))
+        live::Apply_Receiver_Settings(*javad, options.live, through);
+    else
+        raw_->SetSampleInterval(options.live.interval);
+}
+
+double Receiver::Begin_Relink(const Options& options) {
+    // A link that carried data starts the pauses afresh; one that did not doubles the last.
+    const double pause = live_->Bytes_Received() > 0 || !relink_pause_
+                             ? options.live.reconnect_delay
+                             : std::min(*relink_pause_ * 2.0, live::Live_Options::MAX_BACK_OFF_S);
+    auto* javad = dynamic_cast<JAVAD_Base*>(raw_->GetDecoder());
+    // A receiver that went silent is still there: its output off before the connection goes.
+    if (javad && !live_->Closed()) javad->Stop();
+    live_->Stop();
+    Unlink(live_, writer_);
+    relinking_ = true;
+    relink_thread_ = std::thread([this, options, pause] { Relink(options, pause); });
+    return pause;
+}
+
+void Receiver::Unlink(std::unique_ptr<Fd_Byte_Server>& port, std::unique_ptr<Byte_Client>& writer) {
+    // The decoder leaves the port, its commands go nowhere until the next link, and the raw
+    // decoder holds neither of the two that are about to go.
+    port->Disconnect();
+    if (!hung_up_writer_) hung_up_writer_ = Null_Writer();
+    if (auto* javad = dynamic_cast<JAVAD_Base*>(raw_->GetDecoder())) {
+        String_Byte_Server& queue = *javad;
+        queue.Switch(hung_up_writer_.get());
+    }
+    settings_.port = nullptr;
+    settings_.writer = hung_up_writer_.get();
+    raw_->Attach(nullptr, hung_up_writer_.get(), &settings_);
+    port.reset();
+    writer.reset();
+}
+
+void Receiver::Relink(Options options, double pause) {
+    const auto say = [](const std::string& text) {
+        std::fprintf(stderr, "greis-host: %s\n", text.c_str());
+    };
+    auto* javad = dynamic_cast<JAVAD_Base*>(raw_->GetDecoder());
+    for (bool first = true;; first = false) {
+        if (!first) {
+            pause = std::min(pause * 2.0, live::Live_Options::MAX_BACK_OFF_S);
+            say("trying " + name_ + " again in " + live::Seconds_Text(pause));
+        }
+        relink_pause_ = pause;
+        if (!Pause_Unless_Cancelled(pause)) return;
+        std::string problem;
+        const int fd =
+            live::Open_Receiver(argument_, live::Input_Kind::Tcp, options.live, cancel_, &problem);
+        if (fd < 0) {
+            if (cancel_) return;
+            say(problem);
+            continue;
+        }
+        std::unique_ptr<Fd_Byte_Server> port =
+            std::make_unique<Fd_Byte_Server>(fd, true, "receiver");
+        std::unique_ptr<Byte_Client> writer =
+            std::make_unique<Port_Writer>(fd, false, "receiver port");
+        // A connection that closes ends the start-up's waits at once.
+        if (javad) port->Set_On_Closed([javad] { javad->Cancel_Waits(); });
+        if (record_.Is_Open())
+            port->Set_Tap([this](const unsigned char* data, size_t n) { record_.Write(data, n); });
+        if (javad) {
+            String_Byte_Server& queue = *javad;
+            queue.Switch(writer.get());
+            javad->Resume_Waits();
+        }
+        // Stop_Source cancels the waits after setting the flag: one of the two is seen.
+        if (cancel_ || !port->Start()) {
+            Unlink(port, writer);
+            if (cancel_) return;
+            continue;
+        }
+        settings_.port = port.get();
+        settings_.writer = writer.get();
+        raw_->Open(&settings_);
+        if (cancel_ || port->Closed()) {
+            port->Stop();
+            Unlink(port, writer);
+            if (cancel_) return;
+            say(name_ + " closed the connection during the start-up");
+            continue;
+        }
+        Send_Settings(options);
+        std::lock_guard lock(relink_mutex_);
+        next_live_ = std::move(port);
+        next_writer_ = std::move(writer);
+        return;
+    }
+}
+
+bool Receiver::Pause_Unless_Cancelled(double seconds) {
+    std::unique_lock lock(relink_mutex_);
+    return !relink_wake_.wait_for(lock, std::chrono::duration<double>(seconds),
+                                  [this] { return cancel_.load(); });
+}
+
+bool Receiver::Relinked() {
+    std::lock_guard lock(relink_mutex_);
+    return next_live_ != nullptr;
+}
+
+void Receiver::Finish_Relink() {
+    if (relink_thread_.joinable()) relink_thread_.join();
+    relinking_ = false;
+    std::lock_guard lock(relink_mutex_);
+    if (!next_live_) return;
+    live_ = std::move(next_live_);
+    writer_ = std::move(next_writer_);
+    silent_since_.reset();
+    ++reconnections_;
 }
 
 void Receiver::Start_Replay(Stopped stopped, bool (*may_pump)()) {
@@ -245,6 +359,15 @@ void Receiver::Stop_Source() {
         stop_ = true;
         wake_.notify_all();
     }
+    if (relink_thread_.joinable()) {
+        {
+            std::lock_guard lock(relink_mutex_);
+            cancel_ = true;
+            relink_wake_.notify_all();
+        }
+        if (Decoder* decoder = raw_ ? raw_->GetDecoder() : nullptr) decoder->Cancel_Waits();
+        Finish_Relink();
+    }
     if (replay_thread_.joinable()) replay_thread_.join();
     if (live_) live_->Stop();
 }
@@ -265,6 +388,7 @@ void Receiver::Close_Decoder() {
         settings_.writer = hung_up_writer_.get();
         raw_->Attach(settings_.port, settings_.writer, &settings_);
     }
+    // Between two links (a new one never came) it holds neither port nor writer already.
     raw_->Close();
     raw_->Destroy();
     raw_ = nullptr;

@@ -96,6 +96,18 @@ class Receiver {
     // the others go on.
     void Close_Silent();
     bool Closed_Silent() const { return closed_silent_; }
+    // Reconnection (TCP): the link that hung up or went silent goes (a silent receiver's
+    // output switched off first), and a thread of its own connects again after the pause it
+    // returns, then doubling up to a minute, starts the receiver again through the raw
+    // decoder's Open and sends its settings. The raw decoder, its clients and the copy of the
+    // bytes stay. While it runs the receiver is neither done nor watched.
+    double Begin_Relink(const Options& options);
+    bool Relinking() const { return relinking_; }
+    // The new link is up (asked on the host's thread while relinking).
+    bool Relinked();
+    // Takes the new link over; the host's thread.
+    void Finish_Relink();
+    unsigned Reconnections() const { return reconnections_; }
     // Writing the copy of the bytes failed (said when it happened).
     bool Record_Failed() const { return record_.Failed(); }
     const std::string& Argument() const { return argument_; }
@@ -122,6 +134,10 @@ class Receiver {
 
   private:
     void Replay_Loop(Stopped stopped, bool (*may_pump)());
+    void Send_Settings(const Options& options);
+    void Relink(Options options, double pause);
+    void Unlink(std::unique_ptr<Fd_Byte_Server>& port, std::unique_ptr<Byte_Client>& writer);
+    bool Pause_Unless_Cancelled(double seconds);
 
     std::string argument_, name_;
     size_t index_;
@@ -136,6 +152,15 @@ class Receiver {
     uint64_t bytes_seen_ = 0;
     std::optional<std::chrono::steady_clock::time_point> silent_since_;
     bool closed_silent_ = false;
+    std::thread relink_thread_;
+    std::mutex relink_mutex_;
+    std::condition_variable relink_wake_;
+    std::atomic<bool> cancel_{false};            // the relink gives up; set under relink_mutex_
+    bool relinking_ = false;                     // the host's thread
+    std::unique_ptr<Fd_Byte_Server> next_live_;  // the new link, guarded by relink_mutex_
+    std::unique_ptr<Byte_Client> next_writer_;
+    std::optional<double> relink_pause_;  // written by the relink thread, read after it ended
+    unsigned reconnections_ = 0;
     OrboRawDecoder* raw_ = nullptr;
     std::string model_, serial_, firmware_;  // kept from the decoder at Close
     size_t in_use_ = 0;

@@ -130,14 +130,12 @@ void Live_Options::Add_To(CLI::App& app, Form form) {
                         : "End when nothing arrived for this long, s (0: never; default: 30 or "
                           "three intervals for a receiver, never for standard input)")
         ->check(CLI::Range(0.0, 86400.0));
-    if (!many) {
-        app.add_flag("--reconnect", reconnect,
-                     "Connect again when a TCP receiver closes or goes silent, and start it again");
-        app.add_option("--reconnect-delay", reconnect_delay,
-                       "First wait before connecting again, s; doubles up to 60 s")
-            ->capture_default_str()
-            ->check(CLI::Range(0.01, MAX_BACK_OFF_S));
-    }
+    app.add_flag("--reconnect", reconnect,
+                 "Connect again when a TCP receiver closes or goes silent, and start it again");
+    app.add_option("--reconnect-delay", reconnect_delay,
+                   "First wait before connecting again, s; doubles up to 60 s")
+        ->capture_default_str()
+        ->check(CLI::Range(0.01, MAX_BACK_OFF_S));
     app.add_option("--elevation-mask", elevation_mask,
                    "Elevation mask set in a live receiver, degrees")
         ->check(CLI::Range(0u, 90u));

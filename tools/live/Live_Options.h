@@ -21,7 +21,7 @@ class Live_Options {
   public:
     // The tools that take the options: one input (a recording, standard input or a receiver),
     // or any number of receivers and recordings at once, where --record names a folder and a
-    // receiver that hangs up or goes silent is closed, not connected again.
+    // receiver that goes silent is closed (or connected again) while the others go on.
     enum class Form { One_Input, Many_Receivers };
 
     static constexpr double DEFAULT_IDLE_S = 30.0;
