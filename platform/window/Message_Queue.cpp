@@ -3,16 +3,34 @@
 #include <algorithm>
 #include <chrono>
 
+#include "window/Spin_Wait.h"
 #include "window/Window_Clock.h"
 
+namespace {
+constexpr auto SPIN_FOR_POST = std::chrono::microseconds(50);
+}
+
 bool Message_Queue::Post(const MSG& msg, size_t limit) {
+    bool wake;
     {
-        std::lock_guard lock(mutex_);
+        const auto lock = spin_wait::Lock(mutex_);
         if (ended_ || posted_.size() >= limit) return false;
         posted_.push_back(msg);
+        posted_count_.store(posted_.size(), std::memory_order_relaxed);
+        wake = sleeping_ > 0;
     }
-    changed_.notify_one();
+    if (wake) changed_.notify_one();
     return true;
+}
+
+void Message_Queue::Spin_For_Post(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + SPIN_FOR_POST;
+    for (unsigned i = 1; posted_count_.load(std::memory_order_relaxed) == 0; ++i) {
+        spin_wait::Relax();
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+    }
+    lock = spin_wait::Lock(mutex_);
 }
 
 bool Message_Queue::Due_Timer(MSG* msg, bool remove, uint64_t* next_due) {
@@ -30,12 +48,16 @@ bool Message_Queue::Due_Timer(MSG* msg, bool remove, uint64_t* next_due) {
 }
 
 bool Message_Queue::Next(MSG* msg, bool wait, bool remove) {
-    std::unique_lock lock(mutex_);
+    auto lock = spin_wait::Lock(mutex_);
+    bool spun = false;
     for (;;) {
         if (ended_) return false;
         if (!posted_.empty()) {
             *msg = posted_.front();
-            if (remove) posted_.pop_front();
+            if (remove) {
+                posted_.pop_front();
+                posted_count_.store(posted_.size(), std::memory_order_relaxed);
+            }
             return true;
         }
         if (quit_) {
@@ -46,6 +68,12 @@ bool Message_Queue::Next(MSG* msg, bool wait, bool remove) {
         uint64_t next_due = UINT64_MAX;
         if (Due_Timer(msg, remove, &next_due)) return true;
         if (!wait) return false;
+        if (!spun) {
+            spun = true;
+            Spin_For_Post(lock);
+            continue;
+        }
+        ++sleeping_;
         if (next_due == UINT64_MAX) {
             changed_.wait(lock);
         } else {
@@ -54,6 +82,8 @@ bool Message_Queue::Next(MSG* msg, bool wait, bool remove) {
             const uint64_t now = Window_Milliseconds();
             changed_.wait_for(lock, std::chrono::milliseconds(next_due > now ? next_due - now : 0));
         }
+        --sleeping_;
+        spun = false;
     }
 }
 
@@ -73,6 +103,7 @@ std::vector<MSG> Message_Queue::End() {
         ended_ = true;
         waiting.assign(posted_.begin(), posted_.end());
         posted_.clear();
+        posted_count_.store(0, std::memory_order_relaxed);
         timers_.clear();
     }
     changed_.notify_all();
@@ -86,6 +117,7 @@ std::vector<MSG> Message_Queue::Forget_Window(HWND window) {
                                       [window](const MSG& m) { return m.hwnd != window; });
     removed.assign(kept, posted_.end());
     posted_.erase(kept, posted_.end());
+    posted_count_.store(posted_.size(), std::memory_order_relaxed);
     std::erase_if(timers_, [window](const Timer& t) { return t.window == window; });
     return removed;
 }

@@ -2,6 +2,7 @@
 // the thread's windows, which yield WM_TIMER when nothing else waits. Internal to the framework.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -38,10 +39,15 @@ class Message_Queue {
     };
     // A timer due now, made into WM_TIMER; restarts it when remove is set.
     bool Due_Timer(MSG* msg, bool remove, uint64_t* next_due);
+    // Before the loop's thread sleeps it looks for a while whether a post comes: a steady
+    // stream of posts (a block per record) would otherwise cost a sleep and a wake-up each.
+    void Spin_For_Post(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<MSG> posted_;
+    std::atomic<size_t> posted_count_{0};  // posted_.size(), for a look without the mutex
+    int sleeping_ = 0;                     // threads waiting for a change: only they need waking
     std::vector<Timer> timers_;
     bool ended_ = false;
     bool quit_ = false;

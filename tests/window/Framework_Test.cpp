@@ -1,6 +1,8 @@
 // Dialogs from templates, extension modules, the application object and the semaphore.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -96,6 +98,28 @@ TEST(Semaphore, CountOneExcludesAndCountsBeyondTheMaximumAreRefused) {
     LONG previous = -1;
     EXPECT_TRUE(lock.Unlock(1, &previous));
     EXPECT_EQ(previous, 0);
+}
+
+// A waiter that found no count sleeps in the kernel; the counts given back later wake as many
+// waiters as they can serve, and a wait that ran out takes nothing given afterwards.
+TEST(Semaphore, CountsGivenBackWakeSleepingWaitersAndAnExpiredWaitTakesNothing) {
+    CSemaphore counts(0, 2);
+    EXPECT_FALSE(counts.Lock(1));
+    std::atomic<int> taken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 2; ++i)
+        waiters.emplace_back([&] {
+            if (counts.Lock(INFINITE)) ++taken;
+        });
+    // Long past the waiters' looking: they are asleep by now (if not, the test still holds).
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(taken.load(), 0);
+    EXPECT_TRUE(counts.Unlock(2, nullptr));
+    for (auto& w : waiters) w.join();
+    EXPECT_EQ(taken.load(), 2);
+    LONG previous = -1;
+    EXPECT_TRUE(counts.Unlock(1, &previous));
+    EXPECT_EQ(previous, 0);  // the expired wait above left the count alone
 }
 
 }  // namespace
