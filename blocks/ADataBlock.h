@@ -1,6 +1,9 @@
 // A data block: what a data message (WM_APP + 0x104) carries to the host's window.
 #pragma once
 
+#include <cstddef>
+
+#include "blocks/Block_Memory.h"
 #include "blocks/NotifyData.h"
 
 class ADataBlock : public NotifyData {
@@ -14,6 +17,13 @@ class ADataBlock : public NotifyData {
     // Seconds of the GPS week, and seconds since the start of GPS time.
     virtual double Sec() = 0;
     virtual double RSec() = 0;
+
+    // Blocks are made on one thread and freed on another, one or more per record: their memory
+    // is kept for the next block rather than handed back to the allocator each time.
+    static void* operator new(size_t size) { return block_memory::Take(size); }
+    static void operator delete(void* memory, size_t size) noexcept {
+        block_memory::Give_Back(memory, size);
+    }
 
   protected:
     ADataBlock();

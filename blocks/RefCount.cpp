@@ -1,5 +1,7 @@
 #include "blocks/RefCount.h"
 
+#include "blocks/Memo_Cast.h"
+
 #include "host/ARefCountMan.h"
 #include "window/CSemaphore.h"
 #include "window/CWinApp.h"
@@ -18,7 +20,9 @@ CSemaphore& Registration_Lock() {
 void Register(const CString& name, bool add) {
     CSemaphore& lock = Registration_Lock();
     lock.Lock(INFINITE);
-    if (auto* manager = dynamic_cast<ARefCountMan*>(AfxGetApp())) {
+    // Under the lock, so one memo serves every thread.
+    static Memo_Cast<CWinApp, ARefCountMan, 4> as_manager;
+    if (ARefCountMan* manager = as_manager(AfxGetApp())) {
         if (add)
             manager->RegisterObject(0, name);
         else

@@ -1,6 +1,8 @@
 #include "clients/ObsClient.h"
 
-#include <vector>
+#include <algorithm>
+#include <array>
+#include <span>
 
 namespace {
 
@@ -43,12 +45,17 @@ void ObsClient::Deliver(EPO_DATA& epoch) {
     block->SetEpochByte8(epoch.ReadUint8Epo(EPO_BYTE8));
     block->SetEpochByte6(epoch.ReadUint8Epo(EPO_BYTE6));
 
-    std::vector<int> types;
+    // The block holds no more types than this; an epoch is built for every record, so the list
+    // lives on the stack.
+    std::array<int, RawObsBlock::MAX_TYPES> type_list{};
+    int type_count = 0;
     if (decoder) {
-        const int count = decoder->GetObsTypeCount(OBS_TYPE_KIND);
-        for (int k = 0; k < count; ++k) types.push_back(decoder->GetObsType(k));
+        const int count =
+            std::min<int>(decoder->GetObsTypeCount(OBS_TYPE_KIND), RawObsBlock::MAX_TYPES);
+        for (int k = 0; k < count; ++k) type_list[type_count++] = decoder->GetObsType(k);
     }
-    block->SetObsTypes(static_cast<int>(types.size()), types.data());
+    const std::span<const int> types(type_list.data(), static_cast<size_t>(type_count));
+    block->SetObsTypes(type_count, type_list.data());
     block->SetObsFlag(decoder && decoder->GetObsFlag());
 
     int row = 0;

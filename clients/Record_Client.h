@@ -3,6 +3,7 @@
 // Self (the client) does in a Deliver(record) of its own.
 #pragma once
 
+#include "blocks/Memo_Cast.h"
 #include "clients/Block_Poster.h"
 #include "kernel/Servers.h"
 
@@ -40,7 +41,7 @@ class Record_Client : public Kernel_Client, public Block_Poster {
     // Takes the record being delivered, hands it to Deliver and gives it back to the server
     // whatever Deliver did with it. False when the server had no record to give.
     bool Take(Object_Server& server) {
-        auto* typed = dynamic_cast<Server*>(&server);
+        Server* typed = server_kind_(server);
         if (!typed) return false;
         Record* record = (typed->*Get)();
         if (!record) return false;
@@ -48,4 +49,8 @@ class Record_Client : public Kernel_Client, public Block_Poster {
         (typed->*Free)(record);
         return true;
     }
+
+  private:
+    // Asked once per record: the memo keeps it from costing a search of the type hierarchy.
+    Memo_Cast<Object_Server, Server, 2> server_kind_;
 };

@@ -1,0 +1,166 @@
+#include "blocks/Block_Memory.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "window/Spin_Wait.h"
+
+namespace block_memory {
+
+namespace {
+
+// Under AddressSanitizer every block gets fresh memory, so that a block used after its
+// release is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool RECYCLE = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool RECYCLE = false;
+#else
+constexpr bool RECYCLE = true;
+#endif
+#else
+constexpr bool RECYCLE = true;
+#endif
+
+// A lock held for a push or a pop of one pointer: waiting in the kernel would cost far more.
+class Spin_Lock {
+  public:
+    void lock() {
+        for (int tries = 0; taken_.exchange(true, std::memory_order_acquire); ++tries) {
+            // A holder that lost its processor gets it back sooner when this thread yields.
+            if (tries > spin_wait::TRIES) std::this_thread::yield();
+            spin_wait::Relax();
+        }
+    }
+    void unlock() { taken_.store(false, std::memory_order_release); }
+
+  private:
+    std::atomic<bool> taken_{false};
+};
+
+struct Kept {
+    std::atomic<size_t> size{0};  // 0: not yet given to a size
+    Spin_Lock lock;
+    std::vector<void*> free;  // guarded by lock
+    size_t room = 0;
+};
+
+// Never destroyed: blocks may be released while the process ends.
+Kept* Table() {
+    static Kept* table = new Kept[SIZES];
+    return table;
+}
+
+// The index of this size in the table; taken on the first use of a size. SIZES when the
+// table is full.
+size_t Index_For(size_t size) {
+    Kept* table = Table();
+    for (size_t i = 0; i < SIZES; ++i) {
+        size_t seen = table[i].size.load(std::memory_order_acquire);
+        if (seen == size) return i;
+        if (seen == 0) {
+            if (table[i].size.compare_exchange_strong(seen, size, std::memory_order_acq_rel))
+                return i;
+            if (seen == size) return i;
+        }
+    }
+    return SIZES;
+}
+
+// Memory moves between a thread and the table in batches, so that the threads that make
+// blocks and the one that frees them meet at the table's locks rarely: up to 32 blocks, and
+// no more bytes than this (a host with a thousand receivers has a thousand stashes).
+constexpr size_t BATCH_BYTES = 16 * 1024;
+size_t Batch(size_t size) {
+    return std::clamp<size_t>(BATCH_BYTES / size, 1, 32);
+}
+
+// A thread's own blocks of each size, freed when the thread ends. Blocks released later in the
+// thread's end (its message queue ends after the stash) go straight to the allocator.
+thread_local bool stash_gone = false;
+struct Thread_Stash {
+    std::array<std::vector<void*>, SIZES> free;
+    ~Thread_Stash() {
+        stash_gone = true;
+        for (size_t i = 0; i < SIZES; ++i)
+            for (void* memory : free[i]) ::operator delete(memory, Table()[i].size.load());
+    }
+};
+thread_local Thread_Stash stash;
+
+// Moves up to a batch of blocks of the table's entry into the thread's stash.
+void Refill(size_t index, std::vector<void*>& mine) {
+    Kept& kept = Table()[index];
+    std::lock_guard lock(kept.lock);
+    const size_t n = std::min(Batch(kept.size.load()), kept.free.size());
+    mine.insert(mine.end(), kept.free.end() - static_cast<std::ptrdiff_t>(n), kept.free.end());
+    kept.free.resize(kept.free.size() - n);
+}
+
+// Moves a batch of blocks of the thread's stash to the table, or frees those the table has no
+// room for.
+void Spill(size_t index, std::vector<void*>& mine) {
+    Kept& kept = Table()[index];
+    const size_t size = kept.size.load();
+    std::lock_guard lock(kept.lock);
+    if (kept.room == 0) {
+        kept.room = std::max<size_t>(4 * Batch(size), BYTES_PER_SIZE / size);
+        try {
+            kept.free.reserve(kept.room);
+        } catch (const std::bad_alloc&) {
+            kept.room = std::max<size_t>(kept.free.capacity(), 1);
+        }
+    }
+    // Within the reserved room a push never allocates.
+    for (size_t i = 0, n = Batch(size); i < n; ++i) {
+        void* memory = mine.back();
+        mine.pop_back();
+        if (kept.free.size() < kept.free.capacity())
+            kept.free.push_back(memory);
+        else
+            ::operator delete(memory, size);
+    }
+}
+
+}  // namespace
+
+void* Take(size_t size) {
+    if (RECYCLE && size && !stash_gone) {
+        const size_t index = Index_For(size);
+        if (index < SIZES) {
+            std::vector<void*>& mine = stash.free[index];
+            if (mine.empty()) Refill(index, mine);
+            if (!mine.empty()) {
+                void* memory = mine.back();
+                mine.pop_back();
+                return memory;
+            }
+        }
+    }
+    return ::operator new(size);
+}
+
+void Give_Back(void* memory, size_t size) noexcept {
+    if (!memory) return;
+    if (RECYCLE && size && !stash_gone) {
+        const size_t index = Index_For(size);
+        if (index < SIZES) {
+            try {
+                std::vector<void*>& mine = stash.free[index];
+                mine.push_back(memory);
+                if (mine.size() >= 2 * Batch(size)) Spill(index, mine);
+                return;
+            } catch (const std::bad_alloc&) {
+                // No room to keep it: freed below.
+            }
+        }
+    }
+    ::operator delete(memory, size);
+}
+
+}  // namespace block_memory

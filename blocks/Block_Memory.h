@@ -1,0 +1,22 @@
+// The memory of data blocks. A block is made on a port's reader thread and released on the
+// host's thread; the general allocator answers each such free with a lock of the making
+// thread's arena, so a steady stream of blocks kept both threads waiting on each other. Freed
+// block memory is kept per size and handed to the next block of that size instead.
+#pragma once
+
+#include <cstddef>
+
+namespace block_memory {
+
+// Memory for one block of this size (never null: a failure throws std::bad_alloc).
+void* Take(size_t size);
+// Keeps the memory for the next block of its size, or frees it when enough are kept.
+void Give_Back(void* memory, size_t size) noexcept;
+
+// Blocks of this many different sizes are kept (the block classes of a host and a module);
+// memory of further sizes goes straight back to the allocator.
+inline constexpr size_t SIZES = 24;
+// Bytes kept for one size at most.
+inline constexpr size_t BYTES_PER_SIZE = size_t{4} << 20;
+
+}  // namespace block_memory
