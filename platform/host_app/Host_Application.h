@@ -2,15 +2,22 @@
 // never released, or released twice, shows.
 #pragma once
 
-#include <map>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "host/ARefCountMan.h"
 
 class Host_Application : public ARefCountMan {
   public:
+    // Classes counted apart at most; blocks of further classes are counted under one entry.
+    static constexpr size_t CLASSES = 128;
+
     Host_Application();
+    ~Host_Application() override;
 
     void RegisterObject(int kind, LPCTSTR class_name) override;
     void UnregisterObject(int kind, LPCTSTR class_name) override;
@@ -25,8 +32,21 @@ class Host_Application : public ARefCountMan {
     std::string Describe() const;
 
   private:
-    mutable std::mutex mutex_;
-    std::map<std::string, long> live_;
-    long unmatched_ = 0;
-    long registered_ = 0;
+    // Every block is counted twice on its way (made on a port's thread, released on the
+    // host's), so a count is found without a lock: by the hash of the class name in a table
+    // whose entries, once there, never change their name.
+    struct Class_Count {
+        std::string name;
+        uint64_t hash = 0;
+        std::atomic<long> live{0};
+        std::atomic<long> registered{0};
+    };
+    Class_Count* Find(std::string_view name, uint64_t hash) const;
+    Class_Count& Find_Or_Add(std::string_view name);
+
+    std::array<std::atomic<Class_Count*>, 2 * CLASSES> slots_{};
+    std::array<Class_Count, CLASSES + 1> counts_;  // the last one: classes beyond the room
+    std::atomic<size_t> used_{0};
+    std::mutex adding_;  // a class counted for the first time
+    std::atomic<long> unmatched_{0};
 };

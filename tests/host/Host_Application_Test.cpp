@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -52,6 +53,43 @@ TEST(Host_Object, WithoutAManagerOffersNothing) {
     Host_Object host(nullptr);
     EXPECT_EQ(host.GetInterface(102), nullptr);
     EXPECT_EQ(host.Queries(), 1);
+}
+
+// The counts of a separate manager, called directly: per class, across more classes than it
+// counts apart, from several threads at once, and releases that had no registration.
+TEST(Host_Application, CountsEachClassAndShowsReleasesThatHadNoRegistration) {
+    Host_Application counts;
+    std::vector<std::string> names;
+    for (int i = 0; i < static_cast<int>(Host_Application::CLASSES) + 5; ++i)
+        names.push_back("Class" + std::to_string(i));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 50; ++round)
+                for (const std::string& name : names) counts.RegisterObject(0, name.c_str());
+            for (int round = 0; round < 49; ++round)
+                for (const std::string& name : names) counts.UnregisterObject(0, name.c_str());
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(counts.Live("Class0"), 4);
+    EXPECT_EQ(counts.Live("Class127"), 4);
+    EXPECT_EQ(counts.Live("Class128"), 0);  // beyond the room: counted with the others
+    EXPECT_EQ(counts.Live_Total(), 4 * static_cast<long>(names.size()));
+    EXPECT_EQ(counts.Registered_Total(), 4 * 50 * static_cast<long>(names.size()));
+    EXPECT_EQ(counts.Unmatched(), 0);
+
+    Host_Application fresh;
+    fresh.RegisterObject(0, "TiltData");
+    fresh.RegisterObject(0, "RawObsBlock");
+    fresh.RegisterObject(0, "TiltData");
+    fresh.UnregisterObject(0, "WeatherData");  // never registered
+    fresh.UnregisterObject(0, "TiltData");
+    fresh.UnregisterObject(0, "TiltData");
+    fresh.UnregisterObject(0, "TiltData");  // released twice
+    fresh.UnregisterObject(0, nullptr);
+    EXPECT_EQ(fresh.Unmatched(), 3);
+    EXPECT_EQ(fresh.Live("TiltData"), 0);
+    EXPECT_EQ(fresh.Describe(), "RawObsBlock 1, 3 unmatched");
 }
 
 TEST_F(Host, ABlockBuiltWhileTheApplicationIsNoManagerRegistersNothing) {
