@@ -13,13 +13,7 @@
 #include "Block_Records.h"
 #include "DECODER/Decoder.h"
 #include "Plugin_Module.h"
-#include "blocks/AIonoRawBlock.h"
-#include "blocks/APositionBlock.h"
-#include "blocks/ARawAlmBlock.h"
-#include "blocks/ARawEphBlock.h"
-#include "blocks/ARawEphGloBlock.h"
-#include "blocks/ARawObsBlock.h"
-#include "blocks/AUTCTimeBlock.h"
+#include "Rinex_Writer_Thread.h"
 #include "host/CSelectDecoderType.h"
 #include "host/OrboRawDecoder.h"
 #include "host_app/Host_Application.h"
@@ -133,6 +127,7 @@ int Host_Session::Run() {
             Shutdown();
             return HOST_FAILED;
         }
+        rinex_writer_ = std::make_unique<Rinex_Writer_Thread>();
     }
 
     // Receivers that are opened while others already send, and bursts of many at once, need
@@ -254,28 +249,28 @@ void Host_Session::On_Block(ADataBlock& block, OrboRawDecoder* raw) {
     Host_Record record;
     record.receiver = r.Index();
     record.sequence = sequence_++;
-    if (auto* obs = dynamic_cast<ARawObsBlock*>(&block)) {
+    if (auto* obs = kinds_.obs(block)) {
         auto epoch = std::make_unique<EPO_DATA>();
         host_blocks::Epoch_From(*obs, *epoch);
         r.last_epoch = epoch->ReadGPSTime().secondsSinceGPS();
         ++r.counts.epochs;
         record.value = std::move(epoch);
-    } else if (auto* pos = dynamic_cast<APositionBlock*>(&block)) {
+    } else if (auto* pos = kinds_.position(block)) {
         ++r.counts.positions;
         record.value = host_blocks::Position_From(*pos);
-    } else if (auto* eph = dynamic_cast<ARawEphBlock*>(&block)) {
+    } else if (auto* eph = kinds_.ephemeris(block)) {
         ++r.counts.navigation;
         record.value = static_cast<const KeplerData&>(*eph);
-    } else if (auto* glo = dynamic_cast<ARawEphGloBlock*>(&block)) {
+    } else if (auto* glo = kinds_.glonass(block)) {
         ++r.counts.navigation;
         record.value = static_cast<const GlonassEph&>(*glo);
-    } else if (auto* alm = dynamic_cast<ARawAlmBlock*>(&block)) {
+    } else if (auto* alm = kinds_.almanac(block)) {
         ++r.counts.navigation;
         record.value = host_blocks::Almanac_From(*alm);
-    } else if (auto* utc = dynamic_cast<AUTCTimeBlock*>(&block)) {
+    } else if (auto* utc = kinds_.utc(block)) {
         ++r.counts.navigation;
         record.value = host_blocks::Utc_From(*utc);
-    } else if (auto* iono = dynamic_cast<AIonoRawBlock*>(&block)) {
+    } else if (auto* iono = kinds_.iono(block)) {
         ++r.counts.navigation;
         record.value = host_blocks::Iono_From(*iono);
     } else {
@@ -291,35 +286,35 @@ void Host_Session::On_Block(ADataBlock& block, OrboRawDecoder* raw) {
 
 void Host_Session::Emit(Host_Record& record) {
     Receiver& r = *receivers_[record.receiver];
-    Receiver_Rinex* files = rinex_[record.receiver].get();
-    if (output_ && !output_->Silent() && last_output_source_ != r.Name()) {
-        output_->Set_Source(r.Name());
-        last_output_source_ = r.Name();
+    if (output_ && !output_->Silent()) {
+        if (last_output_source_ != r.Name()) {
+            output_->Set_Source(r.Name());
+            last_output_source_ = r.Name();
+        }
+        Print(record);
     }
-    const bool print = output_ && !output_->Silent();
+    if (Receiver_Rinex* files = rinex_[record.receiver].get())
+        rinex_writer_->Write(*files, std::move(record));
+}
+
+void Host_Session::Print(const Host_Record& record) {
     std::visit(
-        [&](auto& value) {
+        [this](const auto& value) {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, std::unique_ptr<EPO_DATA>>) {
-                if (print) output_->Epoch(*value);
-                if (files) files->Epoch(*value);
+                output_->Epoch(*value);
             } else if constexpr (std::is_same_v<T, Position>) {
-                if (print) output_->Position_Record(value);
-                if (files) files->Position_Record(value);
+                output_->Position_Record(value);
             } else if constexpr (std::is_same_v<T, almanac>) {
-                if (print) output_->Almanac(value);
+                output_->Almanac(value);
             } else if constexpr (std::is_same_v<T, KeplerData>) {
-                if (print) output_->Ephemeris(value);
-                if (files) files->Ephemeris(value);
+                output_->Ephemeris(value);
             } else if constexpr (std::is_same_v<T, GlonassEph>) {
-                if (print) output_->Glonass_Ephemeris(value);
-                if (files) files->Glonass_Ephemeris(value);
+                output_->Glonass_Ephemeris(value);
             } else if constexpr (std::is_same_v<T, UTCT>) {
-                if (print) output_->Utc(value);
-                if (files) files->Utc(value);
+                output_->Utc(value);
             } else if constexpr (std::is_same_v<T, IONOT>) {
-                if (print) output_->Iono(value);
-                if (files) files->Iono(value);
+                output_->Iono(value);
             }
         },
         record.value);
@@ -432,6 +427,13 @@ void Host_Session::Shutdown() {
     by_decoder_.clear();
     if (module_) module_->Unload();
     if (output_) output_->Flush();
+    if (rinex_writer_) {
+        const std::string failure = rinex_writer_->Finish();
+        if (!failure.empty()) {
+            std::fprintf(stderr, "greis-host: writing RINEX failed: %s\n", failure.c_str());
+            status_ = HOST_FAILED;
+        }
+    }
     for (size_t i = 0; i < rinex_.size(); ++i) {
         if (!rinex_[i] || receivers_[i]->Failed()) continue;
         const Receiver& r = *receivers_[i];

@@ -17,14 +17,22 @@
 #include "Receiver.h"
 #include "Receiver_Rinex.h"
 #include "Replay_Clock.h"
+#include "blocks/AIonoRawBlock.h"
+#include "blocks/APositionBlock.h"
+#include "blocks/ARawAlmBlock.h"
+#include "blocks/ARawEphBlock.h"
+#include "blocks/ARawEphGloBlock.h"
+#include "blocks/ARawObsBlock.h"
+#include "blocks/AUTCTimeBlock.h"
+#include "blocks/Memo_Cast.h"
 
-class ADataBlock;
 class Host_Application;
 class Host_Interface_Manager;
 class Host_Notify_Target;
 class Host_Object;
 class Output;
 class Plugin_Module;
+class Rinex_Writer_Thread;
 
 struct Host_Options {
     std::string plugin;  // empty: the module built or installed beside the program
@@ -65,7 +73,9 @@ class Host_Session {
     // work on every receiver, at_once of them at a time, on threads of their own.
     void For_Each_At_Once(size_t at_once, const std::function<void(Receiver&)>& work);
     void On_Block(ADataBlock& block, OrboRawDecoder* raw);
+    // Prints the record and hands it to its receiver's files (moving it there).
     void Emit(Host_Record& record);
+    void Print(const Host_Record& record);
     void On_Replay_Stopped(size_t index);
     void On_Tick();
     // Live receivers silent for the idle timeout are closed, each with a message; with
@@ -76,7 +86,19 @@ class Host_Session {
     void Shutdown();
     void Print_Summary() const;
 
+    // What kind of block arrived, asked of every block on the host's thread.
+    struct Block_Kinds {
+        Memo_Cast<ADataBlock, ARawObsBlock> obs;
+        Memo_Cast<ADataBlock, APositionBlock> position;
+        Memo_Cast<ADataBlock, ARawEphBlock> ephemeris;
+        Memo_Cast<ADataBlock, ARawEphGloBlock> glonass;
+        Memo_Cast<ADataBlock, ARawAlmBlock> almanac;
+        Memo_Cast<ADataBlock, AUTCTimeBlock> utc;
+        Memo_Cast<ADataBlock, AIonoRawBlock> iono;
+    };
+
     Host_Options options_;
+    Block_Kinds kinds_;
     Output* output_;
     std::unique_ptr<Host_Application> application_;
     std::unique_ptr<Host_Interface_Manager> manager_;
@@ -86,6 +108,7 @@ class Host_Session {
     std::unique_ptr<Control_Window> control_;
     std::vector<std::unique_ptr<Receiver>> receivers_;
     std::vector<std::unique_ptr<Receiver_Rinex>> rinex_;
+    std::unique_ptr<Rinex_Writer_Thread> rinex_writer_;  // with --rinex
     std::vector<bool> replay_running_;
     std::unordered_map<OrboRawDecoder*, Receiver*> by_decoder_;
     Merged_Records merged_;

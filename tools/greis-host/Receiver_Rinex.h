@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DECODE/Position.h"
+#include "Host_Record.h"
 #include "kernel/EPO_DATA.h"
 #include "kernel/Records.h"
 #include "rinex/Rinex_Nav_Writer.h"
@@ -18,6 +19,8 @@ class Receiver_Rinex {
     // receiver_digit tells apart receivers whose names give the same site code (0..99).
     Receiver_Rinex(std::string folder, std::string station, int receiver_digit);
 
+    // Whichever of the following the record holds.
+    void Record(const Host_Record& record);
     void Epoch(const EPO_DATA& epoch);
     void Position_Record(const Position& position);
     void Ephemeris(const KeplerData& eph);
