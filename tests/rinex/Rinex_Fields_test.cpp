@@ -28,6 +28,12 @@ TEST(Rinex_Fields, Fixed_Fields_Round_And_Refuse_What_Does_Not_Fit) {
         {-1000000000.0, 14, 3, nullptr},
         {std::numeric_limits<double>::quiet_NaN(), 14, 3, nullptr},
         {1.0, 10, 3, "     1.000"},
+        {-7.25, 6, 0, "    -7"},  // half away from zero, no point without decimals
+        {123456.0, 6, 0, "123456"},
+        {0.000000051, 12, 8, "  0.00000005"},
+        {-12.5, 7, 5, nullptr},  // the sign is one column too many
+        {-1.5, 8, 5, "-1.50000"},
+        {99.9996, 7, 3, "100.000"},
     };
     for (const auto& c : cases) {
         std::string out = "x";
