@@ -1,15 +1,30 @@
 // The host inside the test program: a receiver that never answers the start-up handshake is
-// given up with its name, and the recording beside it is converted all the same. The handshake's
-// waits are the module's decoder's own (about 4 s in all); this is the one test that sits them
-// out, as nothing outside the module can shorten them.
+// given up with its name, and the recording beside it is converted all the same (the
+// handshake's waits are the module's decoder's own, about 4 s in all: this is the one test
+// that sits them out, as nothing outside the module can shorten them); a live receiver is held
+// while the host is behind.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "../greis-decode/Output.h"
 #include "Host_Session.h"
+#include "Plugin_Module.h"
+#include "Receiver.h"
+#include "blocks/ARawObsBlock.h"
+#include "host/CSelectDecoderType.h"
+#include "host_app/Host_Interface_Manager.h"
+#include "host_app/Host_Message_Loop.h"
+#include "host_app/Host_Notify_Target.h"
+#include "host_app/Host_Object.h"
 #include "kernel/Connections.h"
+#include "support/Host_Blocks.h"
 #include "support/Report_Capture.h"
+#include "support/Served_Receiver.h"
 
 namespace {
 
@@ -38,6 +53,71 @@ TEST(Host_Session, A_Receiver_That_Never_Answers_Is_Given_Up_And_The_Others_Run)
     ASSERT_EQ(session.Receivers().size(), 2u);
     EXPECT_TRUE(session.Receivers()[0]->Failed());
     EXPECT_EQ(session.Receivers()[1]->counts.epochs, 180u);
+}
+
+std::atomic<bool> host_keeps_up{true};
+bool Host_Keeps_Up() {
+    return host_keeps_up.load();
+}
+
+// Pumps the host's messages for a while (the reader threads go on meanwhile).
+void Pump_For(std::chrono::milliseconds period) {
+    const auto until = std::chrono::steady_clock::now() + period;
+    while (std::chrono::steady_clock::now() < until) {
+        Pump_Waiting_Messages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+using Live_Receiver = Blocks_Test;
+
+// While the host is behind, a live receiver's reader decodes nothing more: its bytes wait in
+// the connection instead of becoming blocks the host's full queue would refuse. Once the host
+// keeps up again every epoch the receiver sent arrives.
+TEST_F(Live_Receiver, Waits_While_The_Host_Is_Behind_And_Loses_No_Epoch) {
+    constexpr int EPOCHS = 30;
+    Report_Capture reports;
+    sim::Sim_Config config;
+    config.seed = 11;
+    Served_Receiver served(config, {.max_epochs = EPOCHS, .speedup = 100.0});
+    Host_Interface_Manager manager;
+    Host_Object host(&manager);
+    Plugin_Module module;
+    ASSERT_TRUE(module.Load(JAVAD_PLUGIN_PATH, host, manager)) << module.Error();
+    CSelectDecoderType::Choose_Nothing();
+    int epochs = 0;
+    Host_Notify_Target target([&](ADataBlock& block, OrboRawDecoder*) {
+        epochs += dynamic_cast<ARawObsBlock*>(&block) ? 1 : 0;
+    });
+    Receiver receiver(served.Address(), "live", 0);
+    Receiver::Options options;
+    options.may_read = &Host_Keeps_Up;
+    const std::atomic<bool> cancel{false};
+    ASSERT_TRUE(receiver.Open_Source(options, cancel)) << receiver.Error();
+    ASSERT_TRUE(receiver.Make_Raw_Decoder(*module.Factory(), options)) << receiver.Error();
+    std::atomic<bool> attached{false};
+    std::thread opening([&] {
+        EXPECT_TRUE(receiver.Attach(target, options)) << receiver.Error();
+        attached = true;
+    });
+    while (!attached) Pump_For(std::chrono::milliseconds(1));
+    opening.join();
+
+    host_keeps_up = false;
+    Pump_For(std::chrono::milliseconds(30));  // what was decoded before arrives
+    const int while_behind = epochs;
+    Pump_For(std::chrono::milliseconds(150));  // some fifteen epochs' time
+    EXPECT_EQ(epochs, while_behind);
+    host_keeps_up = true;
+    for (int i = 0; i < 5000 && epochs < EPOCHS && !receiver.Live_Closed(); ++i)
+        Pump_For(std::chrono::milliseconds(1));
+    Pump_For(std::chrono::milliseconds(20));
+    EXPECT_EQ(epochs, EPOCHS);
+    receiver.Stop_Source();
+    Pump_Waiting_Messages();
+    receiver.Close_Decoder();
+    Pump_Waiting_Messages();
+    module.Unload();
 }
 
 }  // namespace

@@ -46,6 +46,15 @@ bool Replay_May_Pump() {
     return !app || app->Live_Total() < BLOCKS_IN_FLIGHT;
 }
 
+// Live receivers' blocks on their way to the host at most, beyond which their readers wait:
+// half the host's queue, so that the blocks a reader makes after its last look still fit.
+std::atomic<long> live_blocks_in_flight{0};
+
+bool Live_May_Read() {
+    const Host_Application* app = throttled_application.load();
+    return !app || app->Live_Total() < live_blocks_in_flight.load();
+}
+
 TimeDispatcherFunction* Time_Callbacks(OrboRawDecoder* raw) {
     return dynamic_cast<TimeDispatcherFunction*>(raw);
 }
@@ -134,6 +143,8 @@ int Host_Session::Run() {
     // room in the host's queue: a post it refuses is a block lost.
     Set_Message_Queue_Limit(
         std::max(Message_Queue_Limit(), QUEUE_PER_RECEIVER * options_.receivers.size()));
+    live_blocks_in_flight = static_cast<long>(Message_Queue_Limit() / 2);
+    options_.receiver.may_read = &Live_May_Read;
     if (!Open_Receivers()) {
         Shutdown();
         return HOST_FAILED;

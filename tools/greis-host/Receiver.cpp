@@ -29,6 +29,9 @@ namespace {
 constexpr size_t REPLAY_CHUNK = 16 * 1024;
 // While a replay may not go on (too many blocks wait for the host), it looks again after this.
 constexpr auto THROTTLE_WAIT = std::chrono::microseconds(20);
+// A live reader waits in steps of this while the host is behind: the receiver's bytes wait in
+// the connection meanwhile, and its next epoch is a second away.
+constexpr auto HOST_BEHIND_WAIT = std::chrono::milliseconds(1);
 
 // Takes command bytes that have no receiver to go to.
 std::unique_ptr<Byte_Client> Null_Writer() {
@@ -111,12 +114,12 @@ bool Receiver::Open_Source(const Options& options, const std::atomic<bool>& canc
     if (fd < 0) return false;
     live_ = std::make_unique<Fd_Byte_Server>(fd, true, "receiver");
     writer_ = std::make_unique<Port_Writer>(fd, false, "receiver port");
-    if (record_.Is_Open()) {
+    if (record_.Is_Open())
         record_.Set_Say([name = name_](const std::string& text) {
             std::fprintf(stderr, "greis-host: %s: %s\n", name.c_str(), text.c_str());
         });
-        live_->Set_Tap([this](const unsigned char* data, size_t n) { record_.Write(data, n); });
-    }
+    may_read_ = options.may_read;
+    Tap_Port(*live_, may_read_);
     // The handshake of Open waits for the receiver's replies, which this thread delivers.
     if (!live_->Start()) {
         error_ = "cannot read " + argument_ + ": the reader thread did not start";
@@ -238,8 +241,7 @@ void Receiver::Relink(Options options, double pause) {
             std::make_unique<Port_Writer>(fd, false, "receiver port");
         // A connection that closes ends the start-up's waits at once.
         if (javad) port->Set_On_Closed([javad] { javad->Cancel_Waits(); });
-        if (record_.Is_Open())
-            port->Set_Tap([this](const unsigned char* data, size_t n) { record_.Write(data, n); });
+        Tap_Port(*port, may_read_);
         if (javad) {
             String_Byte_Server& queue = *javad;
             queue.Switch(writer.get());
@@ -353,7 +355,17 @@ void Receiver::Close_Silent() {
     closed_silent_ = true;
 }
 
+void Receiver::Tap_Port(Fd_Byte_Server& port, bool (*may_read)()) {
+    if (!record_.Is_Open() && !may_read) return;
+    port.Set_Tap([this, may_read](const unsigned char* data, size_t n) {
+        if (record_.Is_Open()) record_.Write(data, n);
+        while (may_read && !may_read() && !source_stopping_)
+            std::this_thread::sleep_for(HOST_BEHIND_WAIT);
+    });
+}
+
 void Receiver::Stop_Source() {
+    source_stopping_ = true;
     {
         std::lock_guard lock(wake_mutex_);
         stop_ = true;
