@@ -144,6 +144,8 @@ class Fuzz_Source : public Byte_Server {
         Feed(data, n);
         Work();
     }
+    // The stream has ended: what the decoder still waits for never comes.
+    void End() { Work_To_End(); }
 };
 
 // The receiver port: takes the command bytes (or, stalled, none), and with a receiver
@@ -255,7 +257,8 @@ class Fuzz_Variant : public Variant {
         Copy(this->week_reference_week, fresh.week_reference_week);
         Copy(this->header_window, fresh.header_window);
         Copy(this->record_header, fresh.record_header);
-        this->framed_counts.reset();
+        Copy(this->framed_rows, fresh.framed_rows);
+        this->framed_without_row.clear();
     }
 
     // The name of the first member that differs from the decoder that never ran, or null.
@@ -379,6 +382,7 @@ class Fuzz_Harness : public Wait_Hook {
         limit_ = input.Stream().size();
         Feed_Answers();
         Feed_To(limit_);
+        source.End();
 
         clients_.Give_Back();
         decoder_.End_Stream();

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "JAVAD_Base/Framing_Bytes.h"
@@ -63,6 +64,29 @@ const JAVAD_Base::command_entry* JAVAD_Base::Find_Command(const char* id) {
                      sizeof command_tabelle[0], command_tabelle_compare));
 }
 
+void JAVAD_Base::Count_Framed(const command_entry& row) {
+    // Rows are told apart by where they stand; an order over pointers of different arrays is
+    // only guaranteed by std::less.
+    const std::less<const command_entry*> before;
+    const command_entry* table_end = command_tabelle + command_tabelle_size;
+    if (!before(&row, command_tabelle) && before(&row, table_end))
+        ++framed_rows[&row - command_tabelle];
+    else if (!before(&row, recording_rows) && before(&row, recording_rows + RECORDING_ROWS))
+        ++framed_rows[TABLE_ROWS + (&row - recording_rows)];
+    else
+        ++framed_without_row[std::string(row.id, 2)];
+}
+
+std::map<std::string, uint64_t> JAVAD_Base::Framed_Records() const {
+    std::map<std::string, uint64_t> out = framed_without_row;
+    for (int i = 0; i < command_tabelle_size; ++i)
+        if (framed_rows[i]) out[std::string(command_tabelle[i].id, 2)] += framed_rows[i];
+    for (int i = 0; i < RECORDING_ROWS; ++i)
+        if (const uint64_t n = framed_rows[TABLE_ROWS + i])
+            out[std::string(recording_rows[i].id, 2)] += n;
+    return out;
+}
+
 uint32_t JAVAD_Base::Frame_Part_Size() const {
     switch (frame_state) {
         case IDENTIFIER:
@@ -76,7 +100,10 @@ uint32_t JAVAD_Base::Frame_Part_Size() const {
 
 bool JAVAD_Base::Send(Byte_Server& server, CL_Mesg code) {
     if (code == CL_DEMAND) return server.Request(Frame_Part_Size());
-    if (code != CL_DATA) return GPS_GLONASS_Decoder::Send(server, code);
+    if (code != CL_DATA) {
+        if (code == CL_END_OF_INPUT) End_Of_Input(server);
+        return GPS_GLONASS_Decoder::Send(server, code);
+    }
 
     // The part that was asked for is read whatever is readable, so that a short read is
     // reported. The parts after it are read in the same call as long as they have arrived: a
@@ -107,6 +134,19 @@ bool JAVAD_Base::Send(Byte_Server& server, CL_Mesg code) {
         }
     } while (server.Available() >= Frame_Part_Size());
     return true;
+}
+
+void JAVAD_Base::End_Of_Input(Byte_Server& server) {
+    // A body that has not come whole by now never will: a damaged length may have claimed
+    // more than the input holds, and the records it claimed are read again from what came.
+    if (frame_state == BODY) {
+        frame_state = SEEK_LINE_FEED;
+        Read_Body(server);
+        return;
+    }
+    // A header cut off is no record, and nothing of it carries over to a later input.
+    frame_state = SEEK_LINE_FEED;
+    if (recording_mode && server.Available() == 0) Skip_Cut_Header();
 }
 
 bool JAVAD_Base::Header_Fits() {
@@ -250,9 +290,12 @@ uint32_t JAVAD_Base::Reply_End(uint32_t length) const {
 void JAVAD_Base::Read_Body(Byte_Server& server) {
     const command_entry& row = *act_data_struct;
     const uint32_t length = body_length;
-    if (server.GetNBytes(body, length) < length) {
+    if (const uint32_t got = server.GetNBytes(body, length); got < length) {
         Error().Set(SOURCE, __LINE__);
         Error().Print_Out(3, 47, "Could not get %u-Bytes from Server", length);
+        // What did come may hold the records that a damaged length claimed.
+        Give_Back(server, body, got);
+        if (recording_mode) Resume_Search_After_Identifier();
         return;
     }
     if (row.checksum_kind != 0) {
@@ -282,6 +325,7 @@ void JAVAD_Base::Read_Body(Byte_Server& server) {
             data_sets = end;
         }
     }
+    Count_Framed(row);
     // A record shorter than its fixed part (the size check lets those through) reads as
     // zeros past its end, never as the bytes of an earlier record.
     if (body_length < row.fixed_size)

@@ -90,7 +90,8 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     bool IsInheritedFrom(const char* name) const override;
     ~JAVAD_Base() override;
 
-    // Byte client callback: codes 70 and 80 drive the framing; others go to the base.
+    // Byte client callback: codes 70 and 80 drive the framing, and the end of the input (90)
+    // gives up a body still awaited; every code but 70 and 80 then goes to the base.
     bool Send(Byte_Server& server, CL_Mesg code) override;
 
     static void command_tabelle_init();
@@ -129,14 +130,15 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     // the 1024 weeks that end today, unless a week has been placed before. Off by default.
     void Set_Recording_Mode(bool on);
     bool Recording_Mode() const { return recording_mode; }
-    // Recording mode: bytes between records that belong to none (line ends not counted), and
-    // the records framed by identifier (rows of either table, and verified records without a
-    // row).
+    // Recording mode: bytes between records that belong to none (line ends not counted).
     uint64_t Bytes_Skipped() const { return bytes_skipped; }
     // True when this decoder has a row for the identifier (in recording mode also its own).
     bool Decodes_Record(const char* id) const {
         return Find_Row(reinterpret_cast<const unsigned char*>(id)) != nullptr;
     }
+    // The records the framing took, in either mode, by identifier: those whose header fitted
+    // their row and whose checksum held (in recording mode also the verified records without
+    // a row), whether or not their handler then succeeded.
     std::map<std::string, uint64_t> Framed_Records() const;
     // How the recording mode placed the weeks counted modulo 1024, and the week it took.
     enum class Week_Reference { None, First_Date, Ending_Today };
@@ -297,10 +299,13 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     static constexpr uint32_t variant_required_flags = 0x91c73;
     static constexpr uint32_t size_of_checksum[3] = {0, 1, 2};
 
-    static command_entry command_tabelle[];
+    // The rows and the terminator row.
+    static constexpr int TABLE_ROWS = 61;
+    static command_entry command_tabelle[TABLE_ROWS + 1];
     static int command_tabelle_size;
     // The rows that only the recording mode knows, sorted by identifier.
-    static const command_entry recording_rows[];
+    static constexpr int RECORDING_ROWS = 3;
+    static const command_entry recording_rows[RECORDING_ROWS];
 
     // Members, in the order of the decoder's state.
     // Set by the reply handlers on the port's thread while Init polls it on another.
@@ -348,7 +353,10 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     uint32_t window_fill = 0;
     unsigned char record_header[HEADER_SIZE] = {};
     uint64_t bytes_skipped = 0;
-    std::unique_ptr<uint64_t[]> framed_counts;
+    // Records framed: by row (command_tabelle's, then recording_rows'), and those without a
+    // row by identifier.
+    uint64_t framed_rows[TABLE_ROWS + RECORDING_ROWS] = {};
+    std::map<std::string, uint64_t> framed_without_row;
     // Recording mode: the row of a record without a row, under its own identifier; its
     // checksum shows whether it is one, and then it is skipped whole.
     command_entry unknown_record{&JAVAD_Base::Unknown_Record, {0, 0}, 1, 0, false, 0, 1, false, "",
@@ -364,17 +372,21 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
 
     // Framing: reads the body of the record in act_data_struct, checks it and runs its handler.
     void Read_Body(Byte_Server& server);
+    // The source has ended (CL_END_OF_INPUT): a body still awaited is read short.
+    void End_Of_Input(Byte_Server& server);
     // The row of an identifier: the message table's, in recording mode also its own rows.
     const command_entry* Find_Row(const unsigned char* id) const;
     // The recording mode's framing (Recording_Mode.cpp).
     void Seek_Record_Header(Byte_Server& server);
     bool Frame_Recording_Header();
     bool Recording_Header_Fits();
-    // Handler of unknown_record: counts the record, whose body is skipped.
+    // Handler of unknown_record: the record's body is skipped.
     bool Unknown_Record();
     // The record in record_header failed: the search goes on from its second byte.
     void Resume_Search_After_Identifier();
-    void Count_Framed(const unsigned char* id);
+    // The input ended inside what may have been a header: its bytes are skipped.
+    void Skip_Cut_Header();
+    void Count_Framed(const command_entry& row);
     // Recording mode: the weeks counted modulo 1024 are placed by the first date, else in the
     // 1024 weeks that end today, unless a week was placed before.
     void Place_Weeks_By_Date();

@@ -4,7 +4,7 @@
 #include "JAVAD_Base/JAVAD_Base.h"
 
 // clang-format off
-JAVAD_Base::command_entry JAVAD_Base::command_tabelle[] = {
+JAVAD_Base::command_entry JAVAD_Base::command_tabelle[TABLE_ROWS + 1] = {
 //   handler                                        id          E   F    P      flag      K  R      short name    long name
     {&JAVAD_Base::MessageFormat,                   {'M', 'F'},  0,   7, false, 0,        2, false, "Format",     "Messages Format and Identifier"},
     {&JAVAD_Base::ReceiverDate,                    {'R', 'D'},  0,   7, false, 0x1,      1, false, "GPS-Week",   "Receiver Date"},

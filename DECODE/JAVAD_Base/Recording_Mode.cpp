@@ -19,7 +19,7 @@
 using namespace greis;
 
 // clang-format off
-const JAVAD_Base::command_entry JAVAD_Base::recording_rows[] = {
+const JAVAD_Base::command_entry JAVAD_Base::recording_rows[RECORDING_ROWS] = {
 //   handler                                  id          E  F  P     flag     K  R     short name  long name
     {&JAVAD_Base::L1P_Energy_Potential,     {'1', 'E'}, 1, 0, true, 0x20000, 1, true, "L1P-SNR",   "L1P Signal-to-Noise Ratio (x4)"},
     {&JAVAD_Base::L2P_Energy_Potential_x4,  {'2', 'E'}, 1, 0, true, 0x40000, 1, true, "L2P-SNR",   "L2P Signal-to-Noise Ratio (x4)"},
@@ -38,10 +38,6 @@ bool Is_Identifier_Char(unsigned char c) {
     return c >= '0' && c <= '~';
 }
 
-// Framed records are counted for identifiers of printable characters.
-constexpr unsigned FIRST_COUNTED = 0x20;
-constexpr unsigned COUNTED_CHARS = 0x60;
-
 bool Is_Line_End(unsigned char c) {
     return c == '\n' || c == '\r';
 }
@@ -52,25 +48,6 @@ void JAVAD_Base::Set_Recording_Mode(bool on) {
     recording_mode = on;
     frame_state = SEEK_LINE_FEED;
     window_fill = 0;
-    if (on && !framed_counts)
-        framed_counts = std::make_unique<uint64_t[]>(COUNTED_CHARS * COUNTED_CHARS);
-}
-
-std::map<std::string, uint64_t> JAVAD_Base::Framed_Records() const {
-    std::map<std::string, uint64_t> out;
-    if (!framed_counts) return out;
-    for (unsigned k = 0; k < COUNTED_CHARS * COUNTED_CHARS; ++k)
-        if (framed_counts[k])
-            out[std::string{static_cast<char>(FIRST_COUNTED + k / COUNTED_CHARS),
-                            static_cast<char>(FIRST_COUNTED + k % COUNTED_CHARS)}] =
-                framed_counts[k];
-    return out;
-}
-
-void JAVAD_Base::Count_Framed(const unsigned char* id) {
-    const unsigned first = id[0] - FIRST_COUNTED, second = id[1] - FIRST_COUNTED;
-    if (framed_counts && first < COUNTED_CHARS && second < COUNTED_CHARS)
-        ++framed_counts[first * COUNTED_CHARS + second];
 }
 
 const JAVAD_Base::command_entry* JAVAD_Base::Find_Row(const unsigned char* id) const {
@@ -100,6 +77,12 @@ void JAVAD_Base::Seek_Record_Header(Byte_Server& server) {
     }
 }
 
+void JAVAD_Base::Skip_Cut_Header() {
+    for (uint32_t i = 0; i < window_fill; ++i)
+        if (!Is_Line_End(header_window[i])) ++bytes_skipped;
+    window_fill = 0;
+}
+
 bool JAVAD_Base::Frame_Recording_Header() {
     uint32_t length = 0;
     for (uint32_t i = 2; i < HEADER_SIZE; ++i) {
@@ -119,10 +102,7 @@ bool JAVAD_Base::Frame_Recording_Header() {
     std::memcpy(record_header, header_window, HEADER_SIZE);
     act_data_struct = row;
     body_length = length;
-    if (row != &unknown_record) {
-        if (!Recording_Header_Fits()) return false;
-        Count_Framed(record_header);
-    }
+    if (row != &unknown_record && !Recording_Header_Fits()) return false;
     frame_state = BODY;
     return true;
 }
@@ -142,7 +122,6 @@ bool JAVAD_Base::Recording_Header_Fits() {
 }
 
 bool JAVAD_Base::Unknown_Record() {
-    Count_Framed(record_header);
     return true;
 }
 

@@ -135,6 +135,24 @@ bool Byte_Server::Work() {
     return ok;
 }
 
+bool Byte_Server::Work_To_End() {
+    std::lock_guard<std::recursive_mutex> lock(pump_mutex_);
+    Work();
+    // Every round that goes on has taken at least one byte, so the rounds end.
+    for (;;) {
+        if (!client_) return true;
+        if (Held()) return false;
+        const uint64_t before = consumed_;
+        client_->Send(*this, CL_END_OF_INPUT);
+        if (!client_ || Readable() == 0) return true;
+        // What the client asked for before may be no longer what it needs.
+        request_pending_ = false;
+        Work();
+        if (Held()) return false;
+        if (consumed_ == before) return true;
+    }
+}
+
 bool Byte_Server::IsInheritedFrom(const char* name) const {
     return Same_Class_Name(name, Name) || Client_Server::IsInheritedFrom(name);
 }

@@ -4,7 +4,8 @@
 // calling Request(n). Once n bytes can be read the server calls Send with CL_DATA (80) and the
 // client reads them (GetByte, GetNBytes, Sync_Byte, UnGetByte). Then the server asks again.
 // The pump is a loop, never a recursion, so the stack does not grow with the stream, and what
-// a client receives does not depend on how the bytes were chunked on their way in.
+// a client receives does not depend on how the bytes were chunked on their way in. When the
+// source ends, the client hears so (CL_END_OF_INPUT): a part it waits for can no longer come.
 #pragma once
 
 #include <atomic>
@@ -75,6 +76,12 @@ class Byte_Server : public virtual Client_Server {
   protected:
     // Sources append what arrived, then call Work().
     void Feed(const void* data, size_t n);
+    // Sources call this once their input has ended: works what is readable, then tells the
+    // client (CL_END_OF_INPUT) and works again what it left, as long as that takes bytes, so
+    // that a client waiting for more than will ever come does not keep the bytes behind the
+    // part it waits for. False when a hold stopped it before the end was told: call it again
+    // once the hold is lifted.
+    bool Work_To_End();
     // Drops everything readable (for example on a reset of the source).
     void Clear_Buffer();
     // Serialises feeding and pumping with connect and switch calls from other threads.

@@ -4,6 +4,9 @@
 enum CL_Mesg : unsigned int {
     CL_DEMAND = 70,  // the server asks what the client needs next (the client calls Request)
     CL_DATA = 80,    // what the client requested can be read now
+    // The source has ended: no byte follows those readable now. A client that waits for more
+    // gives up that part, so that the bytes behind it are read again (Byte_Server::Work_To_End).
+    CL_END_OF_INPUT = 90,
     CL_RESET = 20000,
     // Probe codes: a client answers true for the probe of its record kind.
     PROBE_OBS = 10000,

@@ -137,6 +137,11 @@ void Fd_Byte_Server::Read_Loop() {
             Error().Print_Out(3, error, "Reading descriptor %d failed: %s", fd_,
                               std::strerror(error));
         }
+        // Nothing follows what has arrived: a record the client still waits for is cut off.
+        {
+            std::lock_guard<std::recursive_mutex> lock(Pump_Mutex());
+            Work_To_End();
+        }
         Finish(true);
         return;
     }

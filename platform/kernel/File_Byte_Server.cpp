@@ -31,6 +31,7 @@ bool File_Byte_Server::Open(const char* path) {
         return false;
     }
     at_end_ = false;
+    end_worked_ = false;
     read_failed_ = false;
     bytes_read_ = 0;
     Clear_Buffer();
@@ -49,8 +50,11 @@ bool File_Byte_Server::Pump_Chunk() {
     std::lock_guard<std::recursive_mutex> lock(Pump_Mutex());
     if (fd_ < 0) return false;
     if (at_end_) {
-        // Bytes held back by a pause are still owed to the client.
-        if (Available()) Work();
+        // Bytes held back by a pause are still owed to the client, and so is the end.
+        if (!end_worked_)
+            end_worked_ = Work_To_End();
+        else if (Available())
+            Work();
         return false;
     }
     ssize_t n;
@@ -66,7 +70,7 @@ bool File_Byte_Server::Pump_Chunk() {
                               static_cast<unsigned long long>(bytes_read_), std::strerror(error));
         }
         at_end_ = true;
-        Work();
+        end_worked_ = Work_To_End();
         return false;
     }
     bytes_read_ += static_cast<uint64_t>(n);

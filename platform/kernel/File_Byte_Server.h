@@ -41,6 +41,8 @@ class File_Byte_Server : public Byte_Server {
     int fd_ = -1;
     std::vector<unsigned char> chunk_;
     bool at_end_ = false;
+    // The client has been told of the end (a pause may keep it from hearing at once).
+    bool end_worked_ = false;
     bool read_failed_ = false;
     uint64_t bytes_read_ = 0;
 };

@@ -27,6 +27,12 @@ bool Memory_Byte_Server::Run(size_t chunk_size) {
     return ok;
 }
 
+void Memory_Byte_Server::End(size_t chunk_size) {
+    std::lock_guard<std::recursive_mutex> lock(Pump_Mutex());
+    Run(chunk_size);
+    Work_To_End();
+}
+
 bool Memory_Byte_Server::IsInheritedFrom(const char* name) const {
     return Same_Class_Name(name, Name) || Byte_Server::IsInheritedFrom(name);
 }

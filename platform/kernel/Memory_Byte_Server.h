@@ -23,6 +23,9 @@ class Memory_Byte_Server : public Byte_Server {
     // Feeds every loaded byte, chunk_size bytes at a time (0: all at once), and runs Work after
     // each chunk. False when a Work failed (no client, or the client failed a data call).
     bool Run(size_t chunk_size = 65536);
+    // The input has ended after what was loaded: runs it, then works the end with the client
+    // (Work_To_End). Loading afterwards starts a new input.
+    void End(size_t chunk_size = 65536);
     // Loaded bytes not yet fed.
     size_t Remaining() const { return pending_.size() - position_; }
 

@@ -316,6 +316,108 @@ INSTANTIATE_TEST_SUITE_P(
                      "", 3, 48, {"Receiver Date"}}),
     [](const ::testing::TestParamInfo<Failure_Case>& row) { return row.param.name; });
 
+// A record whose damaged length claims more bytes than the input holds, in either framing:
+// until the input ends the bytes may still be its body; at the end it is reported as read short
+// and the records inside the bytes it claimed are decoded, also one that claims too much itself.
+struct Input_End_Case {
+    const char* name;
+    bool recording_mode;  // and no line feeds between the records
+    size_t chunk;
+};
+
+class Damaged_Length_At_End : public ::testing::TestWithParam<Input_End_Case> {};
+
+TEST_P(Damaged_Length_At_End, IsReportedAndTheRecordsItClaimedAreDecoded) {
+    const Input_End_Case& c = GetParam();
+    const Greis_Record_Options options{.leading_line_feed = !c.recording_mode};
+    auto damaged = [&](const char* id, const GreisBody& body, const char* length) {
+        std::string bytes = GreisWriter().Record(id, body, options).String();
+        bytes.replace(bytes.find(id) + 2, 3, length);
+        return bytes;
+    };
+    GreisWriter w;
+    w.Record("RD", Date_Body(2015, 7, 23), options);
+    w.Raw(damaged("SI", GreisBody().u8(3).u8(7), "FFF"));
+    w.Record("~~", Ms_Body(3600000), options);
+    w.Raw(damaged("==", GreisBody().text("_ANT,x"), "F00"));
+    for (int n = 0; n < 3; ++n)
+        w.Record("MF", GreisBody().text("JP01021"),
+                 {.checksum = Greis_Checksum::Hex, .leading_line_feed = !c.recording_mode});
+    w.Record("RD", Date_Body(2015, 7, 24), options);
+
+    Greis_Rig rig;
+    rig.decoder.Set_Recording_Mode(c.recording_mode);
+    rig.Feed(w, c.chunk);
+    EXPECT_TRUE(rig.reports.With_Format(MF_ORDER_FORMAT).empty()) << rig.reports.Dump();
+    rig.End();
+    EXPECT_EQ(rig.reports.With_Format(MF_ORDER_FORMAT).size(), 3u) << rig.reports.Dump();
+    EXPECT_DOUBLE_EQ(rig.decoder.day_start, Midnight(2015, 7, 24));
+    EXPECT_DOUBLE_EQ(rig.decoder.receiver_time, Midnight(2015, 7, 23) + 3600.0);
+    const auto short_reads = rig.reports.With_Format("Could not get %u-Bytes from Server");
+    ASSERT_EQ(short_reads.size(), 2u) << rig.reports.Dump();
+    EXPECT_EQ(Report_Text(short_reads[0], 0), "4095");
+    EXPECT_EQ(Report_Text(short_reads[1], 0), "3840");
+    EXPECT_EQ(short_reads[0].status, 3);
+    EXPECT_EQ(short_reads[0].code, 47);
+    EXPECT_EQ(short_reads[0].source, "DECODE\\JAVAD_Base");
+    EXPECT_EQ(rig.source.Bytes_Consumed(), w.Bytes().size());
+    EXPECT_EQ(rig.decoder.frame_state, 0);
+    const auto framed = rig.decoder.Framed_Records();
+    EXPECT_EQ(framed.at("MF"), 3u);
+    EXPECT_EQ(framed.at("RD"), 2u);
+    EXPECT_EQ(framed.count("SI") + framed.count("=="), 0u);
+    // The two damaged records, header and body, and nothing else.
+    if (c.recording_mode) {
+        EXPECT_EQ(rig.decoder.Bytes_Skipped(), (5u + 3u) + (5u + 7u));
+    }
+
+    // The machine starts afresh: the next input is decoded from its first record.
+    rig.reports.Clear();
+    GreisWriter next;
+    next.Record("RD", Date_Body(2015, 7, 25), options);
+    rig.Feed(next);
+    EXPECT_EQ(rig.reports.Count(), 0u) << rig.reports.Dump();
+    EXPECT_DOUBLE_EQ(rig.decoder.day_start, Midnight(2015, 7, 25));
+}
+
+INSTANTIATE_TEST_SUITE_P(Framings, Damaged_Length_At_End,
+                         ::testing::Values(Input_End_Case{"LineFeedsWhole", false, 0},
+                                           Input_End_Case{"LineFeedsBytewise", false, 1},
+                                           Input_End_Case{"LineFeedsInSevens", false, 7},
+                                           Input_End_Case{"NoLineFeedsWhole", true, 0},
+                                           Input_End_Case{"NoLineFeedsBytewise", true, 1},
+                                           Input_End_Case{"NoLineFeedsInSevens", true, 7}),
+                         [](const ::testing::TestParamInfo<Input_End_Case>& row) {
+                             return row.param.name;
+                         });
+
+TEST(Framing, TheEndOfTheInputCutsOffOnlyARecordItEndsIn) {
+    // A header or a body cut off by the end of the input: the body is reported, the header is
+    // nothing yet; in the recording mode its bytes are skipped ones.
+    for (const bool recording_mode : {false, true}) {
+        SCOPED_TRACE(recording_mode);
+        for (const char* tail : {"", "\nRD0", "\nRD008\x07", "RD0"}) {
+            Greis_Rig rig;
+            rig.decoder.Set_Recording_Mode(recording_mode);
+            GreisWriter w;
+            w.Record("RD", Date_Body(2015, 7, 23));
+            w.Raw(tail);
+            rig.Feed(w);
+            rig.End();
+            rig.End();  // told twice: nothing more happens
+            const bool body_cut = std::string(tail).size() > 5;
+            EXPECT_EQ(rig.reports.Count(), body_cut ? 1u : 0u) << tail << rig.reports.Dump();
+            EXPECT_DOUBLE_EQ(rig.decoder.day_start, Midnight(2015, 7, 23));
+            EXPECT_EQ(rig.decoder.frame_state, 0);
+            if (recording_mode) {
+                const size_t line_feeds = tail[0] == '\n' ? 1 : 0;
+                EXPECT_EQ(rig.decoder.Bytes_Skipped(), std::string(tail).size() - line_feeds)
+                    << tail;
+            }
+        }
+    }
+}
+
 namespace {
 
 // A stream with a bit of everything: epochs, garbage, unknown records, refused records.

@@ -87,6 +87,8 @@ struct Greis_Rig {
         source.Run(chunk);
     }
     void Feed(const GreisWriter& writer, size_t chunk = 0) { Feed(writer.Bytes(), chunk); }
+    // The input ends (after the bytes fed so far).
+    void End() { source.End(); }
     size_t Epochs() const { return clients.obs.records.size(); }
 };
 

@@ -201,8 +201,7 @@ int main(int argc, char** argv) {
     Object_Client* clients[] = {&obs, &pos, &alm, &eph, &glo_eph, &utc, &iono, &event};
     for (Object_Client* c : clients) decoder->Connect(c);
 
-    Record_Counter counter;
-    counter.Switch(decoder);
+    Record_Counter counter(*decoder);
     counter.Set_After_Chunk([&output] { output.Flush(); });
     // The output-off command of the destructor goes to the receiver only while its writer is
     // connected; without a receiver (a recording, an input that never opened) it goes nowhere.
@@ -303,8 +302,7 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    const std::map<std::string, uint64_t> record_counts =
-        decoder->Recording_Mode() ? decoder->Framed_Records() : counter.Counts();
+    const std::map<std::string, uint64_t> record_counts = counter.Counts();
     if (!no_summary) {
         std::fprintf(stderr, "\nSummary of %s (%.1f MB in %.2f s, %.1f MB/s)\n", input.c_str(),
                      counter.Bytes() / 1e6, seconds,
