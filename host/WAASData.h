@@ -12,7 +12,8 @@ class WAASData : public Host_Data_Block<WAASData, AWAASData> {
     static constexpr int SLOTS_PER_MESSAGE = 13;  // fast-correction types 2 to 5, in mask order
 
     // rtime: the message's time; times: the times (s since GPS start, -1 when none arrived
-    // yet) of the last fast corrections of types 2 to 5; null means none.
+    // yet) of the last fast corrections of the blocks of types 2 to 5 (from those messages or
+    // from type 24); null means none.
     WAASData(double rtime, int sbas_prn, const double* times);
 
     void SetMessage(int type) override { message_ = type; }
@@ -26,6 +27,9 @@ class WAASData : public Host_Data_Block<WAASData, AWAASData> {
     int GetDegradation(int index) override;
     // The message's time minus the time of the fast corrections that carry mask slot index
     // (13 slots a message type); infinite for a slot outside the mask or without corrections.
+    // A mixed message (type 24) of block b carries the first six slots of the block of type
+    // b + 2 (RTCA DO-229) and sets that block's time, so every slot ages from the last message
+    // that carried it.
     double GetCorrectionAge(int index) override;
     int SbasPrn() const { return sbas_prn_; }
 

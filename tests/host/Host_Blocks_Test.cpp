@@ -170,6 +170,28 @@ TEST_F(Host_Blocks, TheCorrectionAgeComesFromTheTimesOfTheFastCorrections) {
     block->Release();
 }
 
+TEST_F(Host_Blocks, AMixedMessagesSlotsAgeFromTheTimeOfTheirFastCorrectionBlock) {
+    // RTCA DO-229, message type 24: its block number b names the fast-correction block of
+    // message type b + 2, and its six corrections are the first six of that block's mask slots
+    // (13 b to 13 b + 5). Either message sets the block's time, so each slot ages from the last
+    // message that carried it; the other blocks keep their own times.
+    for (int b = 0; b < 4; ++b) {
+        SCOPED_TRACE(b);
+        double times[4] = {-1.0, -1.0, -1.0, -1.0};
+        times[b] = 1000.0;  // the type 24 message of block b, received now
+        auto* block = new WAASData(1000.0, 122, times);
+        block->SetMessage(24);
+        for (int slot = 0; slot < WAASData::SLOTS; ++slot) {
+            const bool in_block = slot / WAASData::SLOTS_PER_MESSAGE == b;
+            if (in_block)
+                EXPECT_DOUBLE_EQ(block->GetCorrectionAge(slot), 0.0) << slot;
+            else
+                EXPECT_TRUE(std::isinf(block->GetCorrectionAge(slot))) << slot;
+        }
+        block->Release();
+    }
+}
+
 TEST_F(Host_Blocks, AMetTiltBlockHandsTheFirstSentenceToTheParser) {
     auto* block = new MetTiltData(1850 * 604800.0 + 100.5, "$PASHS,XDR,P,1.013,B", "ok");
     EXPECT_STREQ(block->GetSentence(), "$PASHS,XDR,P,1.013,B");
