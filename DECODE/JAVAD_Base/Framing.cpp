@@ -65,13 +65,20 @@ const JAVAD_Base::command_entry* JAVAD_Base::Find_Command(const char* id) {
 }
 
 void JAVAD_Base::Count_Framed(const command_entry& row) {
-    // Rows are told apart by where they stand; an order over pointers of different arrays is
-    // only guaranteed by std::less.
+    // Rows are told apart by where they stand: one comparison of addresses for the message
+    // table's, which nearly every record has.
+    const uintptr_t offset =
+        reinterpret_cast<uintptr_t>(&row) - reinterpret_cast<uintptr_t>(command_tabelle);
+    if (offset < sizeof row * static_cast<uintptr_t>(command_tabelle_size))
+        ++framed_rows[offset / sizeof row];
+    else
+        Count_Framed_Outside_Table(row);
+}
+
+void JAVAD_Base::Count_Framed_Outside_Table(const command_entry& row) {
+    // An order over pointers of different arrays is only guaranteed by std::less.
     const std::less<const command_entry*> before;
-    const command_entry* table_end = command_tabelle + command_tabelle_size;
-    if (!before(&row, command_tabelle) && before(&row, table_end))
-        ++framed_rows[&row - command_tabelle];
-    else if (!before(&row, recording_rows) && before(&row, recording_rows + RECORDING_ROWS))
+    if (!before(&row, recording_rows) && before(&row, recording_rows + RECORDING_ROWS))
         ++framed_rows[TABLE_ROWS + (&row - recording_rows)];
     else
         ++framed_without_row[std::string(row.id, 2)];

@@ -386,7 +386,10 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     void Resume_Search_After_Identifier();
     // The input ended inside what may have been a header: its bytes are skipped.
     void Skip_Cut_Header();
+    // Counts a record the framing took, for Framed_Records; the rows outside the message
+    // table (the recording mode's, unknown_record) are counted apart.
     void Count_Framed(const command_entry& row);
+    [[gnu::cold]] void Count_Framed_Outside_Table(const command_entry& row);
     // Recording mode: the weeks counted modulo 1024 are placed by the first date, else in the
     // 1024 weeks that end today, unless a week was placed before.
     void Place_Weeks_By_Date();
