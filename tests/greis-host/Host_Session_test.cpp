@@ -13,6 +13,7 @@
 
 #include "../greis-decode/Output.h"
 #include "Host_Session.h"
+#include "Live_Backlog.h"
 #include "Plugin_Module.h"
 #include "Receiver.h"
 #include "blocks/ARawObsBlock.h"
@@ -55,11 +56,6 @@ TEST(Host_Session, A_Receiver_That_Never_Answers_Is_Given_Up_And_The_Others_Run)
     EXPECT_EQ(session.Receivers()[1]->counts.epochs, 180u);
 }
 
-std::atomic<bool> host_keeps_up{true};
-bool Host_Keeps_Up() {
-    return host_keeps_up.load();
-}
-
 // Pumps the host's messages for a while (the reader threads go on meanwhile).
 void Pump_For(std::chrono::milliseconds period) {
     const auto until = std::chrono::steady_clock::now() + period;
@@ -85,13 +81,17 @@ TEST_F(Live_Receiver, Waits_While_The_Host_Is_Behind_And_Loses_No_Epoch) {
     Plugin_Module module;
     ASSERT_TRUE(module.Load(JAVAD_PLUGIN_PATH, host, manager)) << module.Error();
     CSelectDecoderType::Choose_Nothing();
+    std::atomic<bool> host_keeps_up{true};
+    Live_Backlog backlog([&] { return host_keeps_up ? 0L : 1000L; });
+    backlog.Set_Bound(100);
     int epochs = 0;
     Host_Notify_Target target([&](ADataBlock& block, OrboRawDecoder*) {
+        backlog.Block_Taken();
         epochs += dynamic_cast<ARawObsBlock*>(&block) ? 1 : 0;
     });
     Receiver receiver(served.Address(), "live", 0);
     Receiver::Options options;
-    options.may_read = &Host_Keeps_Up;
+    options.backlog = &backlog;
     const std::atomic<bool> cancel{false};
     ASSERT_TRUE(receiver.Open_Source(options, cancel)) << receiver.Error();
     ASSERT_TRUE(receiver.Make_Raw_Decoder(*module.Factory(), options)) << receiver.Error();

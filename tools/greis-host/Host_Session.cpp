@@ -46,15 +46,6 @@ bool Replay_May_Pump() {
     return !app || app->Live_Total() < BLOCKS_IN_FLIGHT;
 }
 
-// Live receivers' blocks on their way to the host at most, beyond which their readers wait:
-// half the host's queue, so that the blocks a reader makes after its last look still fit.
-std::atomic<long> live_blocks_in_flight{0};
-
-bool Live_May_Read() {
-    const Host_Application* app = throttled_application.load();
-    return !app || app->Live_Total() < live_blocks_in_flight.load();
-}
-
 TimeDispatcherFunction* Time_Callbacks(OrboRawDecoder* raw) {
     return dynamic_cast<TimeDispatcherFunction*>(raw);
 }
@@ -99,7 +90,10 @@ class Host_Session::Control_Window : public CWnd {
 };
 
 Host_Session::Host_Session(Host_Options options, Output* output)
-    : options_(std::move(options)), output_(output), clock_(options_.step) {}
+    : options_(std::move(options)),
+      output_(output),
+      clock_(options_.step),
+      backlog_([this] { return application_ ? application_->Live_Total() : 0; }) {}
 
 Host_Session::~Host_Session() {
     Shutdown();
@@ -143,8 +137,9 @@ int Host_Session::Run() {
     // room in the host's queue: a post it refuses is a block lost.
     Set_Message_Queue_Limit(
         std::max(Message_Queue_Limit(), QUEUE_PER_RECEIVER * options_.receivers.size()));
-    live_blocks_in_flight = static_cast<long>(Message_Queue_Limit() / 2);
-    options_.receiver.may_read = &Live_May_Read;
+    // Half the queue: the blocks readers make after their last look still fit.
+    backlog_.Set_Bound(static_cast<long>(Message_Queue_Limit() / 2));
+    options_.receiver.backlog = &backlog_;
     if (!Open_Receivers()) {
         Shutdown();
         return HOST_FAILED;
@@ -254,6 +249,7 @@ void Host_Session::For_Each_At_Once(size_t at_once, const std::function<void(Rec
 }
 
 void Host_Session::On_Block(ADataBlock& block, OrboRawDecoder* raw) {
+    backlog_.Block_Taken();
     auto found = by_decoder_.find(raw);
     if (found == by_decoder_.end()) return;
     Receiver& r = *found->second;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Host_Record.h"
+#include "Live_Backlog.h"
 #include "Merged_Records.h"
 #include "Receiver.h"
 #include "Receiver_Rinex.h"
@@ -113,6 +114,7 @@ class Host_Session {
     std::unordered_map<OrboRawDecoder*, Receiver*> by_decoder_;
     Merged_Records merged_;
     Replay_Clock clock_;
+    Live_Backlog backlog_;
     bool in_step_ = false;  // replays run in step (more than one, and not --no-sync)
     uint64_t sequence_ = 0;
     int status_ = HOST_OK;

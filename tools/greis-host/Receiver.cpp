@@ -13,6 +13,7 @@
 
 #include "DECODER/GPS_GLONASS_Decoder.h"
 #include "JAVAD_Base/JAVAD_Base.h"
+#include "Live_Backlog.h"
 #include "host/OrboDecoderFactory.h"
 #include "host/OrboRawDecoder.h"
 #include "kernel/Connections.h"
@@ -29,9 +30,6 @@ namespace {
 constexpr size_t REPLAY_CHUNK = 16 * 1024;
 // While a replay may not go on (too many blocks wait for the host), it looks again after this.
 constexpr auto THROTTLE_WAIT = std::chrono::microseconds(20);
-// A live reader waits in steps of this while the host is behind: the receiver's bytes wait in
-// the connection meanwhile, and its next epoch is a second away.
-constexpr auto HOST_BEHIND_WAIT = std::chrono::milliseconds(1);
 
 // Takes command bytes that have no receiver to go to.
 std::unique_ptr<Byte_Client> Null_Writer() {
@@ -118,8 +116,8 @@ bool Receiver::Open_Source(const Options& options, const std::atomic<bool>& canc
         record_.Set_Say([name = name_](const std::string& text) {
             std::fprintf(stderr, "greis-host: %s: %s\n", name.c_str(), text.c_str());
         });
-    may_read_ = options.may_read;
-    Tap_Port(*live_, may_read_);
+    backlog_ = options.backlog;
+    Tap_Port(*live_, backlog_);
     // The handshake of Open waits for the receiver's replies, which this thread delivers.
     if (!live_->Start()) {
         error_ = "cannot read " + argument_ + ": the reader thread did not start";
@@ -166,6 +164,7 @@ bool Receiver::Attach(NotifyTarget& target, const Options& options) {
             return false;
         }
         Send_Settings(options);
+        started_ = true;
     }
     return true;
 }
@@ -241,7 +240,7 @@ void Receiver::Relink(Options options, double pause) {
             std::make_unique<Port_Writer>(fd, false, "receiver port");
         // A connection that closes ends the start-up's waits at once.
         if (javad) port->Set_On_Closed([javad] { javad->Cancel_Waits(); });
-        Tap_Port(*port, may_read_);
+        Tap_Port(*port, backlog_);
         if (javad) {
             String_Byte_Server& queue = *javad;
             queue.Switch(writer.get());
@@ -255,6 +254,7 @@ void Receiver::Relink(Options options, double pause) {
         }
         settings_.port = port.get();
         settings_.writer = writer.get();
+        started_ = false;
         raw_->Open(&settings_);
         if (cancel_ || port->Closed()) {
             port->Stop();
@@ -264,6 +264,7 @@ void Receiver::Relink(Options options, double pause) {
             continue;
         }
         Send_Settings(options);
+        started_ = true;
         std::lock_guard lock(relink_mutex_);
         next_live_ = std::move(port);
         next_writer_ = std::move(writer);
@@ -338,7 +339,9 @@ bool Receiver::Silent_For(double seconds) {
     if (!live_ || closed_silent_ || seconds <= 0) return false;
     const auto now = std::chrono::steady_clock::now();
     const uint64_t seen = live_->Bytes_Received();
-    if (!silent_since_ || seen != bytes_seen_) {
+    // A reader the host itself holds back reads nothing meanwhile: that is not the receiver's
+    // silence.
+    if (!silent_since_ || seen != bytes_seen_ || held_by_host_) {
         bytes_seen_ = seen;
         silent_since_ = now;
         return false;
@@ -355,12 +358,17 @@ void Receiver::Close_Silent() {
     closed_silent_ = true;
 }
 
-void Receiver::Tap_Port(Fd_Byte_Server& port, bool (*may_read)()) {
-    if (!record_.Is_Open() && !may_read) return;
-    port.Set_Tap([this, may_read](const unsigned char* data, size_t n) {
+void Receiver::Tap_Port(Fd_Byte_Server& port, Live_Backlog* backlog) {
+    if (!record_.Is_Open() && !backlog) return;
+    port.Set_Tap([this, backlog](const unsigned char* data, size_t n) {
         if (record_.Is_Open()) record_.Write(data, n);
-        while (may_read && !may_read() && !source_stopping_)
-            std::this_thread::sleep_for(HOST_BEHIND_WAIT);
+        // The start-up's replies must reach the decoder whatever the host's backlog: its
+        // waits would run out.
+        if (backlog && started_) {
+            held_by_host_ = true;
+            backlog->Wait_For_Room(source_stopping_);
+            held_by_host_ = false;
+        }
     });
 }
 

@@ -22,6 +22,7 @@
 
 class Byte_Client;
 class Fd_Byte_Server;
+class Live_Backlog;
 class NotifyTarget;
 class OrboDecoderFactory;
 class OrboRawDecoder;
@@ -38,10 +39,8 @@ class Receiver {
         live::Live_Options live;
         int model = -1;       // model code preset (230, 231, 232), -1: none
         bool strict = false;  // recordings in the exact record set, not recording mode
-        // Asked before a live receiver's bytes go on to its decoder: while it says no, the
-        // reader waits and the receiver's bytes wait in the connection (the host's queue
-        // would otherwise refuse the blocks). Null: never wait.
-        bool (*may_read)() = nullptr;
+        // Waited on before a live receiver's bytes go on to its decoder (null: never).
+        Live_Backlog* backlog = nullptr;
     };
 
     // How a replay tells the host that it stopped (paused at the common time, or at its end):
@@ -144,7 +143,7 @@ class Receiver {
     bool Pause_Unless_Cancelled(double seconds);
     // What a live port's reader does with the bytes it read before they are decoded: the
     // copy of them, and the wait while the host is behind.
-    void Tap_Port(Fd_Byte_Server& port, bool (*may_read)());
+    void Tap_Port(Fd_Byte_Server& port, Live_Backlog* backlog);
 
     std::string argument_, name_;
     size_t index_;
@@ -156,16 +155,18 @@ class Receiver {
     std::unique_ptr<Byte_Client> writer_;
     std::unique_ptr<Byte_Client> hung_up_writer_;  // the commands' sink once the peer is gone
     live::Byte_Record record_;
-    bool (*may_read_)() = nullptr;
+    Live_Backlog* backlog_ = nullptr;
     uint64_t bytes_seen_ = 0;
     std::optional<std::chrono::steady_clock::time_point> silent_since_;
     bool closed_silent_ = false;
     std::thread relink_thread_;
     std::mutex relink_mutex_;
     std::condition_variable relink_wake_;
-    std::atomic<bool> cancel_{false};            // the relink gives up; set under relink_mutex_
-    std::atomic<bool> source_stopping_{false};   // a reader waiting for the host gives up
-    bool relinking_ = false;                     // the host's thread
+    std::atomic<bool> cancel_{false};           // the relink gives up; set under relink_mutex_
+    std::atomic<bool> source_stopping_{false};  // a reader waiting for the host gives up
+    std::atomic<bool> started_{false};       // start-up and settings done: the reader may be held
+    std::atomic<bool> held_by_host_{false};  // the reader waits for room in the host's backlog
+    bool relinking_ = false;                 // the host's thread
     std::unique_ptr<Fd_Byte_Server> next_live_;  // the new link, guarded by relink_mutex_
     std::unique_ptr<Byte_Client> next_writer_;
     std::optional<double> relink_pause_;  // written by the relink thread, read after it ended
