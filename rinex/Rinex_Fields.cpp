@@ -20,7 +20,7 @@ std::string Header_Line(std::string_view content, std::string_view label) {
     return line;
 }
 
-bool Append_Fixed(std::string& out, double value, int width, int decimals) {
+bool Put_Fixed(char* field, double value, int width, int decimals) {
     static constexpr double SCALE[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     static constexpr char PAIRS[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -36,17 +36,16 @@ bool Append_Fixed(std::string& out, double value, int width, int decimals) {
     uint64_t u = negative ? 0ull - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
     // Digits from the right, straight into the field: the decimals, the point, at least one
     // whole digit, the sign. (Through a buffer and a copy the copy would wait on the stores.)
-    const size_t at = out.size();
-    out.resize(at + static_cast<size_t>(width), ' ');
-    char* const first = &out[at];
+    char* const first = field;
     char* p = first + width;
+    const auto refuse = [&] {
+        std::memset(first, ' ', static_cast<size_t>(width));
+        return false;
+    };
     for (int i = 0; i < decimals; ++i, u /= 10) *--p = static_cast<char>('0' + u % 10);
     if (decimals > 0) *--p = '.';
     do {
-        if (p - first < (u >= 10 ? 2 : 1)) {  // does not fit
-            out.resize(at);
-            return false;
-        }
+        if (p - first < (u >= 10 ? 2 : 1)) return refuse();  // does not fit
         if (u >= 10) {
             const size_t pair = static_cast<size_t>(u % 100) * 2;
             u /= 100;
@@ -57,12 +56,18 @@ bool Append_Fixed(std::string& out, double value, int width, int decimals) {
             u = 0;
         }
     } while (u > 0);
-    if (negative && p == first) {
-        out.resize(at);
-        return false;
-    }
+    if (negative && p == first) return refuse();
     if (negative) *--p = '-';
     return true;
+}
+
+bool Append_Fixed(std::string& out, double value, int width, int decimals) {
+    if (width < 0 || width > 30) return false;
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(width), ' ');
+    if (Put_Fixed(&out[at], value, width, decimals)) return true;
+    out.resize(at);
+    return false;
 }
 
 std::string Fortran_D(double value, int width, int decimals) {

@@ -15,6 +15,8 @@ std::string Header_Line(std::string_view content, std::string_view label);
 // Fortran Fw.d, right-aligned. False (and nothing appended) when the value does not fit the
 // width or is not a number.
 bool Append_Fixed(std::string& out, double value, int width, int decimals);
+// The same into width blank characters at field (left blank when it does not fit).
+bool Put_Fixed(char* field, double value, int width, int decimals);
 
 // Fortran Dw.d as the navigation files write it: " 0.123456789012D+03", the mantissa below 1,
 // a two-digit exponent, right-aligned in width.

@@ -20,15 +20,14 @@ constexpr int DECIMALS = 3;
 // 1e9 cycles (RINEX 3.04, table A3).
 constexpr double PHASE_CLIP = 1e9;
 
-void Append_Blank_Field(std::string& out) {
-    out.append(FIELD + 2, ' ');
-}
+constexpr int VALUE_COLUMNS = FIELD + 2;  // F14.3, loss of lock, signal strength
 
-// One F14.3 value with its loss-of-lock and signal-strength digits (0: blank).
-void Append_Value(std::string& out, const std::optional<double>& value, int lli, int ssi) {
-    if (!value || !Append_Fixed(out, *value, FIELD, DECIMALS)) return Append_Blank_Field(out);
-    out += lli ? static_cast<char>('0' + lli) : ' ';
-    out += ssi ? static_cast<char>('0' + ssi) : ' ';
+// One F14.3 value with its loss-of-lock and signal-strength digits (0: blank) into its blank
+// columns; a value that is absent or does not fit leaves them blank.
+void Put_Value(char* columns, const std::optional<double>& value, int lli, int ssi) {
+    if (!value || !Put_Fixed(columns, *value, FIELD, DECIMALS)) return;
+    if (lli) columns[FIELD] = static_cast<char>('0' + lli);
+    if (ssi) columns[FIELD + 1] = static_cast<char>('0' + ssi);
 }
 
 std::string Time_Record(const Gps_Time& t) {
@@ -95,9 +94,16 @@ bool Rinex_Obs_Writer::Writable(const Satellite_Obs& sat) const {
 
 void Rinex_Obs_Writer::Append_Satellite(std::string& out, const Satellite_Obs& sat) {
     const System_Signals* system = System(sat.system);
-    out += sat.system;
-    out += static_cast<char>('0' + sat.number / 10);
-    out += static_cast<char>('0' + sat.number % 10);
+    size_t values = 0;
+    for (const Signal_Type& type : system->signals)
+        values += size_t{type.code} + size_t{type.phase} + size_t{type.doppler} + size_t{type.snr};
+    // The line is sized once, blank, and each value written into its columns.
+    const size_t at = out.size();
+    out.resize(at + 3 + values * VALUE_COLUMNS, ' ');
+    char* p = &out[at];
+    *p++ = sat.system;
+    *p++ = static_cast<char>('0' + sat.number / 10);
+    *p++ = static_cast<char>('0' + sat.number % 10);
     static const Signal_Values none;
     for (size_t i = 0; i < system->signals.size(); ++i) {
         const Signal_Type& type = system->signals[i];
@@ -105,7 +111,10 @@ void Rinex_Obs_Writer::Append_Satellite(std::string& out, const Satellite_Obs& s
         // The strength digit goes with the phase, or with the code of a signal without one; the
         // loss-of-lock digit only with the phase (RINEX 3.04, table A3, notes 1 to 3).
         const int ssi = v.snr ? Signal_Strength_Digit(*v.snr) : 0;
-        if (type.code) Append_Value(out, v.code, 0, type.phase ? 0 : ssi);
+        if (type.code) {
+            Put_Value(p, v.code, 0, type.phase ? 0 : ssi);
+            p += VALUE_COLUMNS;
+        }
         if (type.phase) {
             std::optional<double> phase = v.phase;
             int lli = v.loss_of_lock ? 1 : 0;
@@ -127,12 +136,19 @@ void Rinex_Obs_Writer::Append_Satellite(std::string& out, const Satellite_Obs& s
                 }
                 *phase -= clip;
             }
-            Append_Value(out, phase, lli, ssi);
+            Put_Value(p, phase, lli, ssi);
+            p += VALUE_COLUMNS;
         }
-        if (type.doppler) Append_Value(out, v.doppler, 0, 0);
-        if (type.snr) Append_Value(out, v.snr, 0, 0);
+        if (type.doppler) {
+            Put_Value(p, v.doppler, 0, 0);
+            p += VALUE_COLUMNS;
+        }
+        if (type.snr) {
+            Put_Value(p, v.snr, 0, 0);
+            p += VALUE_COLUMNS;
+        }
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    while (out.size() > at && out.back() == ' ') out.pop_back();
     out += '\n';
 }
 
