@@ -30,7 +30,7 @@ constexpr int MIXED_CORRECTION_BIT = 15;
 constexpr int MIXED_UDREI_BIT = 87;
 constexpr int MIXED_IODP_BIT = 111;
 constexpr int MIXED_BLOCK_BIT = 113;
-constexpr int MIXED_SLOTS_PER_MESSAGE = 6;
+constexpr int MIXED_CORRECTIONS_PER_MESSAGE = 6;
 
 constexpr int IODP_BITS = 2;
 constexpr int CORRECTION_BITS = 12;
@@ -98,10 +98,16 @@ void Sbas_Fast_Corrections::Degradation_Factors(const Sbas_Message& message) {
             Field(message, DEGRADATION_BIT + INDICATOR_BITS * slot, INDICATOR_BITS);
 }
 
+// RTCA DO-229, Appendix A, A.4.4.8 (type 24, mixed fast / long-term corrections; ICAO Annex 10
+// Vol. I, App. B calls the block ID the fast correction type identifier): block ID b names the
+// fast-correction message type b + 2, and the six corrections are those of the first six mask
+// slots of that message's block, 13 b .. 13 b + 5; the block's other slots keep what the last
+// type b + 2 message gave them. Either message sets the block's time, so a slot ages from the
+// last message that carried it.
 void Sbas_Fast_Corrections::Mixed_Corrections(const Sbas_Message& message) {
     if (Field(message, MIXED_IODP_BIT, IODP_BITS) != iodp_) return;
     const int block = Field(message, MIXED_BLOCK_BIT, 2);
-    Store_Corrections(message, MIXED_SLOTS_PER_MESSAGE * block, MIXED_SLOTS_PER_MESSAGE,
+    Store_Corrections(message, FAST_SLOTS_PER_MESSAGE * block, MIXED_CORRECTIONS_PER_MESSAGE,
                       MIXED_CORRECTION_BIT, MIXED_UDREI_BIT);
     times_[block] = message.Time();
 }

@@ -229,14 +229,21 @@ TEST(Sbas_Fast_Corrections, DegradationFactorsReplaceAllFiftyOne) {
     for (int k = 0; k < 51; ++k) EXPECT_EQ(state.Degradation()[k], indicators[k]) << k;
 }
 
+// RTCA DO-229, A.4.4.8: the block ID of a type 24 message names the fast-correction message
+// type block + 2, and its six corrections are the first six slots of that message's block.
 TEST(Sbas_Fast_Corrections, MixedMessageFillsTheSixSlotsOfItsBlock) {
-    for (int block = 0; block < 4; ++block) {
-        SCOPED_TRACE(block);
+    struct Mixed_Case {
+        int block, fast_type, first_slot, slots_of_fast_type;
+    };
+    constexpr Mixed_Case cases[] = {{0, 2, 0, 13}, {1, 3, 13, 13}, {2, 4, 26, 13}, {3, 5, 39, 12}};
+    for (const Mixed_Case& c : cases) {
+        SCOPED_TRACE(c.block);
         Sbas_Fast_Corrections state;
         Apply(state, Mask(First_Satellites(51), 1));
+        Apply(state, Fast(c.fast_type, Numbered(1, 0x100), {.time_of_week = 60, .week = 1}));
         Mixed_Corrections mixed;
         mixed.iodp = 1;
-        mixed.block = block;
+        mixed.block = c.block;
         mixed.iodf = 3;
         for (int k = 0; k < 6; ++k) {
             mixed.corrections[k] = 0xF00 + k;
@@ -248,12 +255,20 @@ TEST(Sbas_Fast_Corrections, MixedMessageFillsTheSixSlotsOfItsBlock) {
         mixed.long_term.iodp = 1;
         EXPECT_EQ(Apply(state, Mixed(mixed, {.time_of_week = 77, .week = 1})), 24);
         for (int slot = 0; slot < 51; ++slot) {
-            const bool in_block = slot >= 6 * block && slot < 6 * block + 6;
-            EXPECT_EQ(state.Fast_Corrections()[slot], in_block ? 0xF00 + slot - 6 * block : -1);
-            EXPECT_EQ(state.Udrei()[slot], in_block ? 10 + slot - 6 * block : -1);
+            const int k = slot - c.first_slot;
+            int correction = NOT_SET, udrei = NOT_SET;
+            if (k >= 0 && k < 6) {
+                correction = 0xF00 + k;
+                udrei = 10 + k;
+            } else if (k >= 6 && k < c.slots_of_fast_type) {  // as the type block + 2 left them
+                correction = 0x100 + k;
+                udrei = k;
+            }
+            EXPECT_EQ(state.Fast_Corrections()[slot], correction) << slot;
+            EXPECT_EQ(state.Udrei()[slot], udrei) << slot;
         }
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(state.Correction_Times()[k], k == block ? 604800.0 + 77 : -1.0);
+            EXPECT_EQ(state.Correction_Times()[k], k == c.block ? 604800.0 + 77 : -1.0);
     }
 }
 

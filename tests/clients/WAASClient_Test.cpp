@@ -94,7 +94,7 @@ TEST_F(WAAS_Client_Test, CorrectionsOlderThanTwoHundredSecondsAreAddedOnceMore) 
 }
 
 TEST_F(WAAS_Client_Test, DegradationAndMixedCorrectionsReachTheBlock) {
-    Send(Mask({1, 2, 3, 4, 5, 6, 7, 8}, 2));
+    Send(Mask({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 2));
     std::array<int, 51> indicators{};
     for (int k = 0; k < 51; ++k) indicators[k] = k % 16;
     Send(Degradation(1, 2, indicators));
@@ -104,15 +104,16 @@ TEST_F(WAAS_Client_Test, DegradationAndMixedCorrectionsReachTheBlock) {
     mixed.corrections = {16, 24, 0, 0, 0, 0};
     mixed.udrei = {7, 8, 9, 10, 11, 12};
     Send(Mixed(mixed));
-    // Block 1 holds slots 6 .. 11, of which the mask has two.
+    // Block 1 holds slots 13 .. 18 (those of type 3), of which the mask has two; slots 0 .. 12
+    // have no corrections yet.
     WAASData& block = Last();
     EXPECT_EQ(block.GetMessage(), 24);
     ASSERT_EQ(block.GetCount(), 2);
-    EXPECT_EQ(block.GetPrn(0), 7);
+    EXPECT_EQ(block.GetPrn(0), 14);
     EXPECT_EQ(block.GetUdrei(0), 7);
     EXPECT_DOUBLE_EQ(block.GetCorrection(0), 2.0);
-    EXPECT_EQ(block.GetDegradation(0), 6);
-    EXPECT_EQ(block.GetPrn(1), 8);
+    EXPECT_EQ(block.GetDegradation(0), 13);
+    EXPECT_EQ(block.GetPrn(1), 15);
     EXPECT_DOUBLE_EQ(block.GetCorrection(1), 3.0);
-    EXPECT_EQ(block.GetDegradation(1), 7);
+    EXPECT_EQ(block.GetDegradation(1), 14);
 }
