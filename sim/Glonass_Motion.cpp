@@ -35,7 +35,11 @@ Derivative Motion(const Vec3& r, const Vec3& v, const Vec3& lunisolar) {
 }
 
 double As_F4(double value, double unit) {
-    return static_cast<double>(static_cast<float>(value / unit)) * unit;
+    // The float is kept in memory: GCC 12, vectorising two axes together, drops the narrowing
+    // to float and back (at -O2 with ThreadSanitizer, for one), and the satellite would move by
+    // a velocity its record does not carry.
+    const volatile float f4 = static_cast<float>(value / unit);
+    return static_cast<double>(f4) * unit;
 }
 
 Vec3 As_F4(const Vec3& v, double unit) {

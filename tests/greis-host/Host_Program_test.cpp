@@ -128,6 +128,9 @@ TEST(Host_Program, The_Bundled_Recording_Becomes_RINEX_Through_The_Plugin) {
     sim::Receiver_Simulator simulator(Config(1, 1.0));
     std::string remade;
     for (int i = 0; i < 180; ++i) simulator.Next_Epoch(remade);
+    // The truth below is this program's simulator's; it is the file's only while both agree.
+    EXPECT_TRUE(remade == Read_Text_File(BUNDLED))
+        << "the simulator linked here no longer makes the bundled recording";
     EXPECT_GT(Expect_Every_Epoch_Is_The_Truth(obs, simulator), 180u * 10);
 
     // The same records as the decoder's own, written without host and plug-in, whose files

@@ -79,10 +79,25 @@ TEST(Glonass_Motion, Oblateness_And_Lunisolar_Acceleration_Act) {
 TEST(Glonass_Motion, Broadcast_State_Has_The_Records_Resolution) {
     sim::Glonass_State s = Some_State();
     s.velocity = {1234.56789012345, -2345.678901234, 3456.7890123456};
+    s.acceleration = {1.23456789e-6, -2.34567891e-6, 3.45678912e-6};
     const sim::Glonass_State b = sim::Glonass_As_Broadcast(s);
-    EXPECT_EQ(b.velocity.x, static_cast<double>(static_cast<float>(1.23456789012345)) * 1000.0);
-    EXPECT_NEAR(b.velocity.y, s.velocity.y, 2.5e-4);
-    EXPECT_NE(b.velocity.z, s.velocity.z);
+    // Every axis as its f4 in km reads back; the float literals are rounded by the compiler,
+    // not by the code under test, which a vectorising optimiser once made skip the rounding
+    // on two of the three axes.
+    const sim::Vec3 velocity_f4 = {1.23456789012345f, -2.345678901234f, 3.4567890123456f};
+    const sim::Vec3 acceleration_f4 = {1.23456789e-9f, -2.34567891e-9f, 3.45678912e-9f};
+    const sim::Vec3 got[2] = {b.velocity, b.acceleration};
+    const sim::Vec3 given[2] = {s.velocity, s.acceleration};
+    const sim::Vec3 want[2] = {1000.0 * velocity_f4, 1000.0 * acceleration_f4};
+    for (int k = 0; k < 2; ++k) {
+        const double g[3] = {got[k].x, got[k].y, got[k].z};
+        const double w[3] = {want[k].x, want[k].y, want[k].z};
+        const double in[3] = {given[k].x, given[k].y, given[k].z};
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(g[axis], w[axis]) << "derivative " << k + 1 << " axis " << axis;
+            EXPECT_NE(g[axis], in[axis]) << "derivative " << k + 1 << " axis " << axis;
+        }
+    }
     EXPECT_NEAR(sim::Norm(b.position - s.position), 0.0, 1e-8);
 }
 

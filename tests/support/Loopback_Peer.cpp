@@ -52,20 +52,26 @@ void Loopback_Peer::Serve(int fd) {
         if (n <= 0) return;
         bool close_now = false;
         for (const sim::Receiver_Answer& answer : channel.Feed(buffer, static_cast<size_t>(n))) {
+            bool closing_line = false;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 commands_.push_back(answer.command);
+                closing_line = !close_after_.empty() &&
+                               answer.command.line.find(close_after_) != std::string::npos;
             }
             arrived_.notify_all();
             if (behaviour_ != Behaviour::Answer_Commands) continue;
             if (!answer.record.empty())
                 ::send(fd, answer.record.data(), answer.record.size(), MSG_NOSIGNAL);
-            if (!close_after_.empty() &&
-                answer.command.line.find(close_after_) != std::string::npos)
-                close_now = true;
+            close_now = close_now || closing_line;
         }
         if (close_now) return;
     }
+}
+
+void Loopback_Peer::Close_After(std::string text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    close_after_ = std::move(text);
 }
 
 bool Loopback_Peer::Wait_For_Commands() {

@@ -23,7 +23,7 @@ class Loopback_Peer {
 
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
     // Answer_Commands: the connection is closed once a command line holding this text came.
-    void Close_After(std::string text) { close_after_ = std::move(text); }
+    void Close_After(std::string text);
 
     // Waits (bounded) until a connection brought at least one command line.
     bool Wait_For_Commands();
@@ -34,12 +34,12 @@ class Loopback_Peer {
     void Serve(int fd);
 
     const Behaviour behaviour_;
-    std::string close_after_;
     int listener_ = -1;
     unsigned short port_ = 0;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
+    std::string close_after_;  // under mutex_
     std::vector<sim::Receiver_Command> commands_;
     std::thread thread_;
 };
