@@ -88,7 +88,7 @@ struct Thread_Stash {
     ~Thread_Stash() {
         stash_gone = true;
         for (size_t i = 0; i < SIZES; ++i)
-            for (void* memory : free[i]) ::operator delete(memory, Table()[i].size.load());
+            for (void* memory : free[i]) ::operator delete(memory);
     }
 };
 thread_local Thread_Stash stash;
@@ -123,7 +123,7 @@ void Spill(size_t index, std::vector<void*>& mine) {
         if (kept.free.size() < kept.free.capacity())
             kept.free.push_back(memory);
         else
-            ::operator delete(memory, size);
+            ::operator delete(memory);
     }
 }
 
@@ -160,7 +160,7 @@ void Give_Back(void* memory, size_t size) noexcept {
             }
         }
     }
-    ::operator delete(memory, size);
+    ::operator delete(memory);
 }
 
 }  // namespace block_memory
