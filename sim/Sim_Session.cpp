@@ -121,6 +121,7 @@ long long Sim_Session::Run() {
         out.swap(answers_);
         simulator_.Next_Epoch(out);
         ++epochs;
+        if (options_.cut_last_epoch && epochs == options_.max_epochs) out.resize(out.size() / 2);
         lock.unlock();
         const bool ok = Write(out);
         lock.lock();

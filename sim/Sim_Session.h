@@ -20,6 +20,9 @@ struct Session_Options {
     double speedup = 1.0;                     // simulated seconds per real second
     long long max_epochs = -1;                // stop after this many epochs (-1: until stopped)
     const std::atomic<bool>* stop = nullptr;  // a flag that ends the session (a signal's)
+    // The last epoch (the max_epochs-th) goes out only in its first half, as from a receiver
+    // whose link broke in the middle of a record.
+    bool cut_last_epoch = false;
 };
 
 class Sim_Session {

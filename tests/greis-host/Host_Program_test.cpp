@@ -474,6 +474,38 @@ TEST(Host_Program, A_Receiver_That_Hung_Up_Is_Connected_Again_With_Its_Settings)
 
 // With --reconnect a receiver that went silent is connected again and started again; it is no
 // failure.
+// The link breaks in the middle of an epoch: the record cut there is given up when the link
+// closes, and the new link's bytes start a search of their own. Every epoch the receiver sent
+// whole arrives, with its time; the cut one at most in part.
+TEST(Host_Program, A_Link_Broken_In_The_Middle_Of_An_Epoch_Costs_Only_That_Epoch) {
+    Served_Receiver receiver(
+        Config(25, 1.0),
+        {.connections = 2, .epochs_before_close = 4, .max_epochs = 10, .cut_mid_epoch = true});
+    const std::string folder = Fresh_Folder("cut-link");
+    const std::string out = folder + "/out.txt", err = folder + "/err.txt";
+    const pid_t pid = Spawn_Host({"--json", "--verbosity", "3", "--reconnect", "--reconnect-delay",
+                                  "0.05", receiver.Address()},
+                                 out, err);
+    ASSERT_GT(pid, 0);
+    auto served = std::async(std::launch::async, [&receiver] { receiver.Simulator(); });
+    const bool both = served.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Interrupt(pid), 0);
+    ASSERT_TRUE(both) << Read_Text_File(err);
+    const std::string text = Read_Text_File(err);
+    Expect_Clean_Summary(Tool_Result{0, "", text});
+    // The body the break cut short, given up when the link closed.
+    EXPECT_NE(text.find("-Bytes from Server"), std::string::npos) << text;
+    std::vector<double> live, whole;
+    for (const auto& e : Epochs_Of(Read_Text_File(out))) live.push_back(e.t);
+    const auto& truth = receiver.Simulator().Truth();
+    ASSERT_EQ(truth.size(), 14u);
+    for (size_t i = 0; i < truth.size(); ++i)
+        if (i != 3) whole.push_back(truth[i].time);  // the fourth was cut
+    std::erase(live, truth[3].time);
+    EXPECT_EQ(live, whole);
+}
+
 TEST(Host_Program, A_Silent_Receiver_Is_Connected_Again_With_Reconnect) {
     Loopback_Peer silent(Loopback_Peer::Behaviour::Answer_Commands);
     const std::string folder = Fresh_Folder("silent-reconnect");

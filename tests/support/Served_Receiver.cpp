@@ -14,7 +14,8 @@ Served_Receiver::Served_Receiver(const sim::Sim_Config& config, Options options)
             const int fd = Accept_Connection(listener_);
             if (fd < 0) return;
             const bool last = i + 1 == options_.connections;
-            Serve(fd, last ? options_.max_epochs : options_.epochs_before_close);
+            Serve(fd, last ? options_.max_epochs : options_.epochs_before_close,
+                  !last && options_.cut_mid_epoch);
             ::close(fd);
         }
     });
@@ -23,7 +24,7 @@ Served_Receiver::Served_Receiver(const sim::Sim_Config& config, Options options)
 Served_Receiver::Served_Receiver(const sim::Sim_Config& config, int fd, Options options)
     : options_(options), simulator_(config) {
     thread_ = std::thread([this, fd] {
-        Serve(fd, options_.max_epochs);
+        Serve(fd, options_.max_epochs, false);
         ::close(fd);
     });
 }
@@ -53,10 +54,11 @@ const std::vector<std::vector<sim::Receiver_Command>>& Served_Receiver::Command_
     return lines_;
 }
 
-void Served_Receiver::Serve(int fd, long long epochs) {
+void Served_Receiver::Serve(int fd, long long epochs, bool cut_last_epoch) {
     sim::Session_Options options;
     options.speedup = options_.speedup;
     options.max_epochs = epochs;
+    options.cut_last_epoch = cut_last_epoch;
     sim::Sim_Session session(simulator_, fd, options);
     session.Run();
     lines_.push_back(session.Command_Lines());

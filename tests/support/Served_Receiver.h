@@ -20,6 +20,8 @@ struct Serving_Options {
     // enough still sees the line close and ends, and the test fails instead of waiting.
     long long max_epochs = 400;
     double speedup = 80.0;  // 12.5 ms per 1-s epoch
+    // Each connection but the last breaks in the middle of its last epoch.
+    bool cut_mid_epoch = false;
 };
 
 class Served_Receiver {
@@ -44,7 +46,7 @@ class Served_Receiver {
     const std::vector<std::vector<sim::Receiver_Command>>& Command_Lines();
 
   private:
-    void Serve(int fd, long long epochs);
+    void Serve(int fd, long long epochs, bool cut_last_epoch);
 
     const Options options_;
     sim::Receiver_Simulator simulator_;
