@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "../greis-decode/Output.h"
+#include "Block_Backlog.h"
 #include "Host_Session.h"
-#include "Live_Backlog.h"
 #include "Plugin_Module.h"
 #include "Receiver.h"
 #include "blocks/ARawObsBlock.h"
@@ -82,7 +82,7 @@ TEST_F(Live_Receiver, Waits_While_The_Host_Is_Behind_And_Loses_No_Epoch) {
     ASSERT_TRUE(module.Load(JAVAD_PLUGIN_PATH, host, manager)) << module.Error();
     CSelectDecoderType::Choose_Nothing();
     std::atomic<bool> host_keeps_up{true};
-    Live_Backlog backlog([&] { return host_keeps_up ? 0L : 1000L; });
+    Block_Backlog backlog([&] { return host_keeps_up ? 0L : 1000L; });
     backlog.Set_Bound(100);
     int epochs = 0;
     Host_Notify_Target target([&](ADataBlock& block, OrboRawDecoder*) {

@@ -33,18 +33,8 @@ constexpr size_t QUEUE_PER_RECEIVER = 200;  // messages the host's queue holds p
 // Receivers opened or closed at the same time.
 constexpr size_t AT_ONCE = 64;
 constexpr UINT TICK_MS = 100;
-// Replays wait while this many blocks are on their way to the host: a replay is faster than
-// the host's thread, and a full queue would refuse blocks.
-constexpr long BLOCKS_IN_FLIGHT = 8000;
 // Far beyond any receiver's time: a replay that is not in step never pauses.
 const Gps_Time NEVER(65535, 0.0);
-
-std::atomic<Host_Application*> throttled_application{nullptr};
-
-bool Replay_May_Pump() {
-    const Host_Application* app = throttled_application.load();
-    return !app || app->Live_Total() < BLOCKS_IN_FLIGHT;
-}
 
 TimeDispatcherFunction* Time_Callbacks(OrboRawDecoder* raw) {
     return dynamic_cast<TimeDispatcherFunction*>(raw);
@@ -117,7 +107,6 @@ int Host_Session::Run() {
     target_ = std::make_unique<Host_Notify_Target>(
         [this](ADataBlock& block, OrboRawDecoder* raw) { On_Block(block, raw); });
     control_ = std::make_unique<Control_Window>(*this);
-    throttled_application = application_.get();
 
     for (const auto& [folder, what] : {std::pair{options_.rinex_folder, "RINEX folder"},
                                        {options_.receiver.live.record, "folder of the copies"}}) {
@@ -137,7 +126,7 @@ int Host_Session::Run() {
     // room in the host's queue: a post it refuses is a block lost.
     Set_Message_Queue_Limit(
         std::max(Message_Queue_Limit(), QUEUE_PER_RECEIVER * options_.receivers.size()));
-    // Half the queue: the blocks readers make after their last look still fit.
+    // Half the queue: the blocks sources make after their last look still fit.
     backlog_.Set_Bound(static_cast<long>(Message_Queue_Limit() / 2));
     options_.receiver.backlog = &backlog_;
     if (!Open_Receivers()) {
@@ -153,14 +142,11 @@ int Host_Session::Run() {
         if (r->Is_Live() || r->Failed()) continue;
         if (!in_step_) Time_Callbacks(r->Raw_Decoder())->OnSyncTime(NEVER);
         const HWND window = control_->GetSafeHwnd();
-        r->Start_Replay(
-            [window](Receiver& stopped) {
-                // The notice must arrive: the host waits for it before the replays go on.
-                while (!PostMessageA(window, WM_REPLAY_STOPPED, stopped.Index(), 0) &&
-                       IsWindow(window))
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            },
-            &Replay_May_Pump);
+        r->Start_Replay([window](Receiver& stopped) {
+            // The notice must arrive: the host waits for it before the replays go on.
+            while (!PostMessageA(window, WM_REPLAY_STOPPED, stopped.Index(), 0) && IsWindow(window))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
     }
     if (!All_Done()) Run_Message_Loop();
     Shutdown();
@@ -455,7 +441,6 @@ void Host_Session::Shutdown() {
     }
     for (const auto& r : receivers_)
         if (r->Record_Failed()) status_ = HOST_FAILED;
-    throttled_application = nullptr;
     control_.reset();
     if (target_) received_ = target_->Window().Received();
     target_.reset();

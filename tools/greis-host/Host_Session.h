@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Block_Backlog.h"
 #include "Host_Record.h"
-#include "Live_Backlog.h"
 #include "Merged_Records.h"
 #include "Receiver.h"
 #include "Receiver_Rinex.h"
@@ -114,7 +114,7 @@ class Host_Session {
     std::unordered_map<OrboRawDecoder*, Receiver*> by_decoder_;
     Merged_Records merged_;
     Replay_Clock clock_;
-    Live_Backlog backlog_;
+    Block_Backlog backlog_;
     bool in_step_ = false;  // replays run in step (more than one, and not --no-sync)
     uint64_t sequence_ = 0;
     int status_ = HOST_OK;

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "Block_Backlog.h"
 #include "DECODER/GPS_GLONASS_Decoder.h"
 #include "JAVAD_Base/JAVAD_Base.h"
-#include "Live_Backlog.h"
 #include "host/OrboDecoderFactory.h"
 #include "host/OrboRawDecoder.h"
 #include "kernel/Connections.h"
@@ -28,8 +28,6 @@ namespace {
 // A replay reads its recording in pieces small enough that the blocks of one piece never fill
 // the host's queue.
 constexpr size_t REPLAY_CHUNK = 16 * 1024;
-// While a replay may not go on (too many blocks wait for the host), it looks again after this.
-constexpr auto THROTTLE_WAIT = std::chrono::microseconds(20);
 
 // Takes command bytes that have no receiver to go to.
 std::unique_ptr<Byte_Client> Null_Writer() {
@@ -87,6 +85,7 @@ std::string Receiver::Name_Of(const std::string& argument) {
 }
 
 bool Receiver::Open_Source(const Options& options, const std::atomic<bool>& cancel) {
+    backlog_ = options.backlog;
     if (kind_ == Kind::Recording) {
         struct stat st {};
         if (::stat(argument_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -116,7 +115,6 @@ bool Receiver::Open_Source(const Options& options, const std::atomic<bool>& canc
         record_.Set_Say([name = name_](const std::string& text) {
             std::fprintf(stderr, "greis-host: %s: %s\n", name.c_str(), text.c_str());
         });
-    backlog_ = options.backlog;
     Tap_Port(*live_, backlog_);
     // The handshake of Open waits for the receiver's replies, which this thread delivers.
     if (!live_->Start()) {
@@ -294,21 +292,15 @@ void Receiver::Finish_Relink() {
     ++reconnections_;
 }
 
-void Receiver::Start_Replay(Stopped stopped, bool (*may_pump)()) {
+void Receiver::Start_Replay(Stopped stopped) {
     if (!replay_ || replay_thread_.joinable()) return;
-    replay_thread_ = std::thread([this, stopped, may_pump] { Replay_Loop(stopped, may_pump); });
+    replay_thread_ = std::thread([this, stopped] { Replay_Loop(stopped); });
 }
 
-void Receiver::Replay_Loop(Stopped stopped, bool (*may_pump)()) {
-    for (;;) {
-        {
-            std::lock_guard lock(wake_mutex_);
-            if (stop_) return;
-        }
-        if (may_pump && !may_pump()) {
-            std::this_thread::sleep_for(THROTTLE_WAIT);
-            continue;
-        }
+void Receiver::Replay_Loop(Stopped stopped) {
+    while (!stop_) {
+        // A replay is faster than the host's thread: it waits rather than fill the queue.
+        if (backlog_) backlog_->Wait_For_Room(stop_);
         if (replay_->Pump_Chunk()) continue;
         if (replay_->At_End() && replay_->Is_Enabled()) {
             replay_ended_ = true;
@@ -358,7 +350,7 @@ void Receiver::Close_Silent() {
     closed_silent_ = true;
 }
 
-void Receiver::Tap_Port(Fd_Byte_Server& port, Live_Backlog* backlog) {
+void Receiver::Tap_Port(Fd_Byte_Server& port, Block_Backlog* backlog) {
     if (!record_.Is_Open() && !backlog) return;
     port.Set_Tap([this, backlog](const unsigned char* data, size_t n) {
         if (record_.Is_Open()) record_.Write(data, n);
@@ -366,14 +358,13 @@ void Receiver::Tap_Port(Fd_Byte_Server& port, Live_Backlog* backlog) {
         // waits would run out.
         if (backlog && started_) {
             held_by_host_ = true;
-            backlog->Wait_For_Room(source_stopping_);
+            backlog->Wait_For_Room(stop_);
             held_by_host_ = false;
         }
     });
 }
 
 void Receiver::Stop_Source() {
-    source_stopping_ = true;
     {
         std::lock_guard lock(wake_mutex_);
         stop_ = true;

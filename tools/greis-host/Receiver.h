@@ -22,7 +22,7 @@
 
 class Byte_Client;
 class Fd_Byte_Server;
-class Live_Backlog;
+class Block_Backlog;
 class NotifyTarget;
 class OrboDecoderFactory;
 class OrboRawDecoder;
@@ -40,7 +40,7 @@ class Receiver {
         int model = -1;       // model code preset (230, 231, 232), -1: none
         bool strict = false;  // recordings in the exact record set, not recording mode
         // Waited on before a live receiver's bytes go on to its decoder (null: never).
-        Live_Backlog* backlog = nullptr;
+        Block_Backlog* backlog = nullptr;
     };
 
     // How a replay tells the host that it stopped (paused at the common time, or at its end):
@@ -79,7 +79,7 @@ class Receiver {
     // Could not be opened: left out of the run.
     bool Failed() const { return !error_.empty(); }
     // Starts the replay's thread (recordings only); stopped is called whenever it stops.
-    void Start_Replay(Stopped stopped, bool (*may_pump)());
+    void Start_Replay(Stopped stopped);
     // A replay's port was enabled again: its thread looks again.
     void Wake();
 
@@ -136,14 +136,14 @@ class Receiver {
     std::optional<double> last_epoch;
 
   private:
-    void Replay_Loop(Stopped stopped, bool (*may_pump)());
+    void Replay_Loop(Stopped stopped);
     void Send_Settings(const Options& options);
     void Relink(Options options, double pause);
     void Unlink(std::unique_ptr<Fd_Byte_Server>& port, std::unique_ptr<Byte_Client>& writer);
     bool Pause_Unless_Cancelled(double seconds);
     // What a live port's reader does with the bytes it read before they are decoded: the
     // copy of them, and the wait while the host is behind.
-    void Tap_Port(Fd_Byte_Server& port, Live_Backlog* backlog);
+    void Tap_Port(Fd_Byte_Server& port, Block_Backlog* backlog);
 
     std::string argument_, name_;
     size_t index_;
@@ -155,15 +155,14 @@ class Receiver {
     std::unique_ptr<Byte_Client> writer_;
     std::unique_ptr<Byte_Client> hung_up_writer_;  // the commands' sink once the peer is gone
     live::Byte_Record record_;
-    Live_Backlog* backlog_ = nullptr;
+    Block_Backlog* backlog_ = nullptr;
     uint64_t bytes_seen_ = 0;
     std::optional<std::chrono::steady_clock::time_point> silent_since_;
     bool closed_silent_ = false;
     std::thread relink_thread_;
     std::mutex relink_mutex_;
     std::condition_variable relink_wake_;
-    std::atomic<bool> cancel_{false};           // the relink gives up; set under relink_mutex_
-    std::atomic<bool> source_stopping_{false};  // a reader waiting for the host gives up
+    std::atomic<bool> cancel_{false};        // the relink gives up; set under relink_mutex_
     std::atomic<bool> started_{false};       // start-up and settings done: the reader may be held
     std::atomic<bool> held_by_host_{false};  // the reader waits for room in the host's backlog
     bool relinking_ = false;                 // the host's thread
@@ -178,6 +177,8 @@ class Receiver {
     std::thread replay_thread_;
     std::mutex wake_mutex_;
     std::condition_variable wake_;
-    bool stop_ = false;  // guarded by wake_mutex_
+    // Set under wake_mutex_ (the replay's wait sees it); a source waiting for room in the
+    // backlog gives up on it.
+    std::atomic<bool> stop_{false};
     std::atomic<bool> replay_ended_{false};
 };

@@ -1,4 +1,4 @@
-#include "Live_Backlog.h"
+#include "Block_Backlog.h"
 
 #include <chrono>
 
@@ -8,7 +8,7 @@ namespace {
 constexpr auto LOOK_AGAIN = std::chrono::milliseconds(20);
 }  // namespace
 
-void Live_Backlog::Wait_For_Room(const std::atomic<bool>& give_up) {
+void Block_Backlog::Wait_For_Room(const std::atomic<bool>& give_up) {
     if (!Behind()) return;
     std::unique_lock lock(mutex_);
     while (!give_up && !Down()) {
@@ -17,7 +17,7 @@ void Live_Backlog::Wait_For_Room(const std::atomic<bool>& give_up) {
     }
 }
 
-void Live_Backlog::Block_Taken() {
+void Block_Backlog::Block_Taken() {
     if (!waiting_.load(std::memory_order_relaxed) || !Down()) return;
     {
         std::lock_guard lock(mutex_);
