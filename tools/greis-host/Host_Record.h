@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <variant>
 
 #include "DECODE/Position.h"
@@ -21,3 +22,29 @@ struct Host_Record {
                  GlonassEph, UTCT, IONOT>
         value;
 };
+
+// Hands the record to the writer's operation for its kind: Epoch, Position_Record, Almanac,
+// Ephemeris, Glonass_Ephemeris, Utc or Iono (a writer without an Almanac takes none).
+template <class Writer>
+void Write_Record(const Host_Record& record, Writer& writer) {
+    std::visit(
+        [&writer](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::unique_ptr<EPO_DATA>>) {
+                if (value) writer.Epoch(*value);
+            } else if constexpr (std::is_same_v<T, Position>) {
+                writer.Position_Record(value);
+            } else if constexpr (std::is_same_v<T, almanac>) {
+                if constexpr (requires { writer.Almanac(value); }) writer.Almanac(value);
+            } else if constexpr (std::is_same_v<T, KeplerData>) {
+                writer.Ephemeris(value);
+            } else if constexpr (std::is_same_v<T, GlonassEph>) {
+                writer.Glonass_Ephemeris(value);
+            } else if constexpr (std::is_same_v<T, UTCT>) {
+                writer.Utc(value);
+            } else if constexpr (std::is_same_v<T, IONOT>) {
+                writer.Iono(value);
+            }
+        },
+        record.value);
+}

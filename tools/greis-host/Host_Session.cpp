@@ -284,33 +284,10 @@ void Host_Session::Emit(Host_Record& record) {
             output_->Set_Source(r.Name());
             last_output_source_ = r.Name();
         }
-        Print(record);
+        Write_Record(record, *output_);
     }
     if (Receiver_Rinex* files = rinex_[record.receiver].get())
         rinex_writer_->Write(*files, std::move(record));
-}
-
-void Host_Session::Print(const Host_Record& record) {
-    std::visit(
-        [this](const auto& value) {
-            using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, std::unique_ptr<EPO_DATA>>) {
-                output_->Epoch(*value);
-            } else if constexpr (std::is_same_v<T, Position>) {
-                output_->Position_Record(value);
-            } else if constexpr (std::is_same_v<T, almanac>) {
-                output_->Almanac(value);
-            } else if constexpr (std::is_same_v<T, KeplerData>) {
-                output_->Ephemeris(value);
-            } else if constexpr (std::is_same_v<T, GlonassEph>) {
-                output_->Glonass_Ephemeris(value);
-            } else if constexpr (std::is_same_v<T, UTCT>) {
-                output_->Utc(value);
-            } else if constexpr (std::is_same_v<T, IONOT>) {
-                output_->Iono(value);
-            }
-        },
-        record.value);
 }
 
 void Host_Session::On_Replay_Stopped(size_t index) {

@@ -76,7 +76,6 @@ class Host_Session {
     void On_Block(ADataBlock& block, OrboRawDecoder* raw);
     // Prints the record and hands it to its receiver's files (moving it there).
     void Emit(Host_Record& record);
-    void Print(const Host_Record& record);
     void On_Replay_Stopped(size_t index);
     void On_Tick();
     // Live receivers silent for the idle timeout are closed, each with a message; with

@@ -39,25 +39,8 @@ rinex::Obs_Header Receiver_Rinex::Header() const {
 }
 
 void Receiver_Rinex::Record(const Host_Record& record) {
-    std::visit(
-        [this](const auto& value) {
-            using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, std::unique_ptr<EPO_DATA>>) {
-                if (value) Epoch(*value);
-            } else if constexpr (std::is_same_v<T, Position>) {
-                Position_Record(value);
-            } else if constexpr (std::is_same_v<T, KeplerData>) {
-                Ephemeris(value);
-            } else if constexpr (std::is_same_v<T, GlonassEph>) {
-                Glonass_Ephemeris(value);
-            } else if constexpr (std::is_same_v<T, UTCT>) {
-                Utc(value);
-            } else if constexpr (std::is_same_v<T, IONOT>) {
-                Iono(value);
-            }
-            // Almanacs have no place in a RINEX file.
-        },
-        record.value);
+    // Almanacs have no place in a RINEX file.
+    Write_Record(record, *this);
 }
 
 void Receiver_Rinex::Epoch(const EPO_DATA& epoch) {
