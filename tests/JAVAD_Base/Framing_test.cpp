@@ -445,12 +445,6 @@ std::vector<std::string> Report_Texts(const Greis_Rig& rig) {
     return texts;
 }
 
-std::vector<double> Epoch_Times(const Greis_Rig& rig) {
-    std::vector<double> times;
-    for (const auto& e : rig.clients.obs.records) times.push_back(e.ReadDoubleEpo(EPO_TIME));
-    return times;
-}
-
 }  // namespace
 
 TEST(Framing, ResultDoesNotDependOnChunking) {
@@ -464,8 +458,8 @@ TEST(Framing, ResultDoesNotDependOnChunking) {
     EXPECT_FALSE(Report_Texts(whole).empty());
     EXPECT_EQ(Report_Texts(bytewise), Report_Texts(whole));
     EXPECT_EQ(Report_Texts(odd), Report_Texts(whole));
-    EXPECT_EQ(Epoch_Times(bytewise), Epoch_Times(whole));
-    EXPECT_EQ(Epoch_Times(odd), Epoch_Times(whole));
+    EXPECT_EQ(bytewise.Epoch_Times(), whole.Epoch_Times());
+    EXPECT_EQ(odd.Epoch_Times(), whole.Epoch_Times());
     EXPECT_EQ(whole.source.Bytes_Consumed(), stream.Bytes().size());
 }
 

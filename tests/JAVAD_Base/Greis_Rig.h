@@ -90,6 +90,12 @@ struct Greis_Rig {
     // The input ends (after the bytes fed so far).
     void End() { source.End(); }
     size_t Epochs() const { return clients.obs.records.size(); }
+    // The times of the epochs delivered, in order.
+    std::vector<double> Epoch_Times() const {
+        std::vector<double> times;
+        for (const auto& e : clients.obs.records) times.push_back(e.ReadDoubleEpo(EPO_TIME));
+        return times;
+    }
 };
 
 }  // namespace greis_test

@@ -42,12 +42,6 @@ struct Recording_Rig : Greis_Rig {
     Recording_Rig() { decoder.Set_Recording_Mode(true); }
 };
 
-std::vector<double> Epoch_Times(const Greis_Rig& rig) {
-    std::vector<double> times;
-    for (const auto& e : rig.clients.obs.records) times.push_back(e.ReadDoubleEpo(EPO_TIME));
-    return times;
-}
-
 }  // namespace
 
 TEST(Recording_Mode, IsOffUnlessAsked) {
@@ -67,7 +61,7 @@ TEST(Recording_Mode, FramesRecordsWithAndWithoutLineFeedsAlikeWhateverTheChunks)
     for (size_t chunk : {size_t{0}, size_t{1}, size_t{7}}) {
         Recording_Rig without;
         without.Feed(Current_Epochs(false), chunk);
-        EXPECT_EQ(Epoch_Times(without), Epoch_Times(with)) << chunk;
+        EXPECT_EQ(without.Epoch_Times(), with.Epoch_Times()) << chunk;
         EXPECT_EQ(without.reports.Count(), 0u) << without.reports.Dump();
         EXPECT_EQ(without.decoder.Bytes_Skipped(), 0u);
         EXPECT_EQ(without.decoder.Framed_Records().at("CE"), 3u);
