@@ -4,7 +4,6 @@
 #include <array>
 #include <atomic>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "window/Spin_Wait.h"
@@ -27,21 +26,7 @@ constexpr bool RECYCLE = true;
 constexpr bool RECYCLE = true;
 #endif
 
-// A lock held for a push or a pop of one pointer: waiting in the kernel would cost far more.
-class Spin_Lock {
-  public:
-    void lock() {
-        for (int tries = 0; taken_.exchange(true, std::memory_order_acquire); ++tries) {
-            // A holder that lost its processor gets it back sooner when this thread yields.
-            if (tries > spin_wait::TRIES) std::this_thread::yield();
-            spin_wait::Relax();
-        }
-    }
-    void unlock() { taken_.store(false, std::memory_order_release); }
-
-  private:
-    std::atomic<bool> taken_{false};
-};
+using spin_wait::Spin_Lock;
 
 struct Kept {
     std::atomic<size_t> size{0};  // 0: not yet given to a size
@@ -161,6 +146,89 @@ void Give_Back(void* memory, size_t size) noexcept {
         }
     }
     ::operator delete(memory);
+}
+
+}  // namespace block_memory
+
+namespace block_memory {
+
+namespace {
+
+// Epochs move between a thread and the shared stock this many at a time; the stock keeps this
+// many at most (their room is that of the largest epochs seen, a few kilobytes each).
+constexpr size_t EPOCH_BATCH = 16;
+constexpr size_t EPOCHS_KEPT = 256;
+
+struct Kept_Epochs {
+    Spin_Lock lock;
+    std::vector<signals::Observation_Epoch> free;  // guarded by lock
+};
+// Never destroyed, as the table above.
+Kept_Epochs& Shared_Epochs() {
+    static Kept_Epochs* kept = [] {
+        auto* k = new Kept_Epochs;
+        k->free.reserve(EPOCHS_KEPT);
+        return k;
+    }();
+    return *kept;
+}
+
+thread_local bool epochs_gone = false;
+struct Thread_Epochs {
+    std::vector<signals::Observation_Epoch> free;
+    ~Thread_Epochs() { epochs_gone = true; }
+};
+thread_local Thread_Epochs epochs;
+
+}  // namespace
+
+// The thread's own epochs, with room for two batches reserved so that moving epochs in and out
+// never allocates; false when that room cannot be had.
+std::vector<signals::Observation_Epoch>* Thread_Epochs_With_Room() {
+    if (!RECYCLE || epochs_gone) return nullptr;
+    std::vector<signals::Observation_Epoch>& mine = epochs.free;
+    try {
+        if (mine.capacity() < 2 * EPOCH_BATCH) mine.reserve(2 * EPOCH_BATCH);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return &mine;
+}
+
+signals::Observation_Epoch Take_Epoch() {
+    std::vector<signals::Observation_Epoch>* mine = Thread_Epochs_With_Room();
+    if (!mine) return {};
+    if (mine->empty()) {
+        Kept_Epochs& kept = Shared_Epochs();
+        std::lock_guard lock(kept.lock);
+        for (size_t n = 0; n < EPOCH_BATCH && !kept.free.empty(); ++n) {
+            mine->push_back(std::move(kept.free.back()));
+            kept.free.pop_back();
+        }
+    }
+    if (mine->empty()) return {};
+    signals::Observation_Epoch epoch = std::move(mine->back());
+    mine->pop_back();
+    return epoch;
+}
+
+void Give_Back_Epoch(signals::Observation_Epoch& epoch) noexcept {
+    if (epoch.satellites.capacity() == 0 && epoch.signals.capacity() == 0) return;
+    std::vector<signals::Observation_Epoch>* mine = Thread_Epochs_With_Room();
+    if (!mine) return;  // the epoch frees its room itself
+    epoch.Clear();
+    mine->push_back(std::move(epoch));
+    if (mine->size() < 2 * EPOCH_BATCH) return;
+    {
+        Kept_Epochs& kept = Shared_Epochs();
+        std::lock_guard lock(kept.lock);
+        for (size_t n = 0; n < EPOCH_BATCH && kept.free.size() < kept.free.capacity(); ++n) {
+            kept.free.push_back(std::move(mine->back()));
+            mine->pop_back();
+        }
+    }
+    // The stock is full: a batch is freed here, outside its lock.
+    while (mine->size() > EPOCH_BATCH) mine->pop_back();
 }
 
 }  // namespace block_memory

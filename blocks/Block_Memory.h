@@ -6,12 +6,21 @@
 
 #include <cstddef>
 
+#include "signals/Observation_Epoch.h"
+
 namespace block_memory {
 
 // Memory for one block of this size (never null: a failure throws std::bad_alloc).
 void* Take(size_t size);
 // Keeps the memory for the next block of its size, or frees it when enough are kept.
 void Give_Back(void* memory, size_t size) noexcept;
+
+// The room of the epochs that signal blocks copy on a port's thread and that are released with
+// the block on the host's: kept for the next block's copy, as the memory of the blocks above.
+// An empty epoch, with the room of one given back before when there is one.
+signals::Observation_Epoch Take_Epoch();
+// Keeps the epoch's room (the epoch is left empty) for a later Take_Epoch, or leaves it.
+void Give_Back_Epoch(signals::Observation_Epoch& epoch) noexcept;
 
 // Blocks of this many different sizes are kept (the block classes of a host and a module);
 // memory of further sizes goes straight back to the allocator.

@@ -15,11 +15,20 @@ CSemaphore& Registration_Lock() {
     return *lock;
 }
 
+// How many Registration_Holds this thread has open: while any is, the lock is this thread's.
+thread_local int holds = 0;
+
+void Take_Lock() {
+    if (holds++ == 0) Registration_Lock().Lock(INFINITE);
+}
+void Give_Lock() {
+    if (--holds == 0) Registration_Lock().Unlock();
+}
+
 // Registration happens only when the application object is the host's manager; any other
 // application (or none) sees no calls.
 void Register(const CString& name, bool add) {
-    CSemaphore& lock = Registration_Lock();
-    lock.Lock(INFINITE);
+    Take_Lock();
     // Under the lock, so one memo serves every thread.
     static Memo_Cast<CWinApp, ARefCountMan, 4> as_manager;
     if (ARefCountMan* manager = as_manager(AfxGetApp())) {
@@ -28,7 +37,7 @@ void Register(const CString& name, bool add) {
         else
             manager->UnregisterObject(0, name);
     }
-    lock.Unlock();
+    Give_Lock();
 }
 
 }  // namespace
@@ -48,4 +57,12 @@ RefCount& RefCount::operator=(const RefCount& other) {
 
 RefCount::~RefCount() {
     Register(name_, false);
+}
+
+Registration_Hold::Registration_Hold() {
+    Take_Lock();
+}
+
+Registration_Hold::~Registration_Hold() {
+    Give_Lock();
 }

@@ -17,3 +17,15 @@ class RefCount {
   private:
     CString name_;
 };
+
+// Holds the one registration lock on this thread while it lives, so that a thread that
+// releases (or makes) many blocks at once takes the lock once for all of them: their
+// registrations are still made under it, one by one. Nested holds on one thread take it once.
+// Hold it only around the blocks' own work: other threads' blocks wait meanwhile.
+class Registration_Hold {
+  public:
+    Registration_Hold();
+    ~Registration_Hold();
+    Registration_Hold(const Registration_Hold&) = delete;
+    Registration_Hold& operator=(const Registration_Hold&) = delete;
+};

@@ -10,6 +10,7 @@ class SignalObsBlock : public Sensor_Block<ASignalObsBlock, 0> {
     static constexpr const char* Name = "SignalObsBlock";
 
     explicit SignalObsBlock(const signals::Observation_Epoch* epoch);
+    ~SignalObsBlock() override;
 
     // A copy of the epoch and the station; its status is the initial one.
     NotifyData* Clone() const override;

@@ -35,7 +35,9 @@ class Host_Application : public ARefCountMan {
     // Every block is counted twice on its way (made on a port's thread, released on the
     // host's), so a count is found without a lock: by the hash of the class name in a table
     // whose entries, once there, never change their name.
-    struct Class_Count {
+    // A line each: the threads that make blocks and the one that releases them count different
+    // classes at the same time.
+    struct alignas(64) Class_Count {
         std::string name;
         uint64_t hash = 0;
         std::atomic<long> live{0};

@@ -1,7 +1,7 @@
 // The host's window for data messages: hands each block to the host's handler on the thread
-// that made the window, then releases it. Blocks of messages that are never dispatched (the
-// window or its thread's queue went first) are released by the framework through the release
-// this window registers.
+// that made the window, then releases it together with the other blocks handled meanwhile.
+// Blocks of messages that are never dispatched (the window or its thread's queue went first)
+// are released by the framework through the release this window registers.
 #pragma once
 
 #include <atomic>
@@ -21,6 +21,11 @@ class Host_Data_Window : public CWnd {
 
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
     long Received() const { return received_.load(); }
+
+    // Releases the blocks that the calling thread's data windows have handed to the handler
+    // and not yet released. The host's message loop calls it before the thread waits for more,
+    // and after it has dispatched what was waiting; a window's end calls it too.
+    static void Release_Handled_Blocks();
 
   private:
     Handler handler_;

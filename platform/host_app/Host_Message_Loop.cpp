@@ -1,10 +1,21 @@
 #include "host_app/Host_Message_Loop.h"
 
+#include "host_app/Host_Data_Window.h"
 #include "window/Windows_Calls.h"
 
 int Run_Message_Loop() {
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    MSG msg{};
+    for (;;) {
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            // Nothing is waiting: the blocks handled so far go before the thread waits.
+            Host_Data_Window::Release_Handled_Blocks();
+            if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+        } else if (msg.message == WM_QUIT) {
+            break;
+        }
+        DispatchMessageA(&msg);
+    }
+    Host_Data_Window::Release_Handled_Blocks();
     return msg.message == WM_QUIT ? static_cast<int>(msg.wParam) : -1;
 }
 
@@ -16,5 +27,6 @@ size_t Pump_Waiting_Messages() {
         DispatchMessageA(&msg);
         ++n;
     }
+    Host_Data_Window::Release_Handled_Blocks();
     return n;
 }

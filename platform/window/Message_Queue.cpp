@@ -8,29 +8,44 @@
 
 namespace {
 constexpr auto SPIN_FOR_POST = std::chrono::microseconds(50);
+// A loop that waited takes its first post this much later, with those that come meanwhile:
+// a loop that takes each post at once, while it is faster than the posting thread, takes
+// one message at a time, and the queue's lines move between the threads at every post.
+constexpr auto GATHER_AFTER_POST = std::chrono::microseconds(20);
+
+// Looks at the clock now and then while it waits: stop says when to end.
+template <class Stop>
+bool Spin_Until(std::chrono::steady_clock::time_point until, Stop stop) {
+    for (unsigned i = 1; !stop(); ++i) {
+        spin_wait::Relax();
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
+    }
+    return true;
 }
+}  // namespace
 
 bool Message_Queue::Post(const MSG& msg, size_t limit) {
     bool wake;
     {
         const auto lock = spin_wait::Lock(mutex_);
-        if (ended_ || posted_.size() >= limit) return false;
+        if (ended_) return false;
+        // The batch's size when it was taken bounds what is left of it; only a queue that
+        // looks full by that asks what is left.
+        if (posted_.size() + batch_taken_ >= limit &&
+            posted_.size() + batch_left_.load(std::memory_order_acquire) >= limit)
+            return false;
         posted_.push_back(msg);
-        posted_count_.store(posted_.size(), std::memory_order_relaxed);
+        if (posted_.size() == 1) any_posted_.store(true, std::memory_order_release);
         wake = sleeping_ > 0;
     }
     if (wake) changed_.notify_one();
     return true;
 }
 
-void Message_Queue::Spin_For_Post(std::unique_lock<std::mutex>& lock) {
-    lock.unlock();
-    const auto until = std::chrono::steady_clock::now() + SPIN_FOR_POST;
-    for (unsigned i = 1; posted_count_.load(std::memory_order_relaxed) == 0; ++i) {
-        spin_wait::Relax();
-        if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
-    }
-    lock = spin_wait::Lock(mutex_);
+void Message_Queue::Spin_For_Post() {
+    const auto posted = [this] { return any_posted_.load(std::memory_order_acquire); };
+    if (!Spin_Until(std::chrono::steady_clock::now() + SPIN_FOR_POST, posted)) return;
+    Spin_Until(std::chrono::steady_clock::now() + GATHER_AFTER_POST, [] { return false; });
 }
 
 bool Message_Queue::Due_Timer(MSG* msg, bool remove, uint64_t* next_due) {
@@ -47,18 +62,32 @@ bool Message_Queue::Due_Timer(MSG* msg, bool remove, uint64_t* next_due) {
     return false;
 }
 
+bool Message_Queue::From_Batch(MSG* msg, bool remove) {
+    if (batch_next_ == batch_.size()) return false;
+    *msg = batch_[batch_next_];
+    if (remove) {
+        ++batch_next_;
+        batch_left_.store(batch_.size() - batch_next_, std::memory_order_release);
+    }
+    return true;
+}
+
 bool Message_Queue::Next(MSG* msg, bool wait, bool remove) {
-    auto lock = spin_wait::Lock(mutex_);
     bool spun = false;
     for (;;) {
+        std::unique_lock own(batch_mutex_);
+        if (From_Batch(msg, remove)) return true;
+        auto lock = spin_wait::Lock(mutex_);
         if (ended_) return false;
         if (!posted_.empty()) {
-            *msg = posted_.front();
-            if (remove) {
-                posted_.pop_front();
-                posted_count_.store(posted_.size(), std::memory_order_relaxed);
-            }
-            return true;
+            // Everything posted so far at once; the emptied batch's room serves the posts.
+            batch_.clear();
+            batch_next_ = 0;
+            batch_.swap(posted_);
+            any_posted_.store(false, std::memory_order_relaxed);
+            batch_taken_ = batch_.size();
+            batch_left_.store(batch_.size(), std::memory_order_release);
+            return From_Batch(msg, remove);
         }
         if (quit_) {
             *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(exit_code_), 0};
@@ -68,9 +97,12 @@ bool Message_Queue::Next(MSG* msg, bool wait, bool remove) {
         uint64_t next_due = UINT64_MAX;
         if (Due_Timer(msg, remove, &next_due)) return true;
         if (!wait) return false;
+        // A window that goes meanwhile takes its messages out of the batch too.
+        own.unlock();
         if (!spun) {
             spun = true;
-            Spin_For_Post(lock);
+            lock.unlock();
+            Spin_For_Post();
             continue;
         }
         ++sleeping_;
@@ -99,11 +131,17 @@ void Message_Queue::Quit(int exit_code) {
 std::vector<MSG> Message_Queue::End() {
     std::vector<MSG> waiting;
     {
+        std::lock_guard own(batch_mutex_);
         std::lock_guard lock(mutex_);
         ended_ = true;
-        waiting.assign(posted_.begin(), posted_.end());
+        waiting.assign(batch_.begin() + static_cast<std::ptrdiff_t>(batch_next_), batch_.end());
+        waiting.insert(waiting.end(), posted_.begin(), posted_.end());
+        batch_.clear();
+        batch_next_ = 0;
+        batch_left_.store(0, std::memory_order_release);
+        batch_taken_ = 0;
         posted_.clear();
-        posted_count_.store(0, std::memory_order_relaxed);
+        any_posted_.store(false, std::memory_order_relaxed);
         timers_.clear();
     }
     changed_.notify_all();
@@ -112,12 +150,18 @@ std::vector<MSG> Message_Queue::End() {
 
 std::vector<MSG> Message_Queue::Forget_Window(HWND window) {
     std::vector<MSG> removed;
+    const auto others = [window](const MSG& m) { return m.hwnd != window; };
+    std::lock_guard own(batch_mutex_);
     std::lock_guard lock(mutex_);
-    auto kept = std::stable_partition(posted_.begin(), posted_.end(),
-                                      [window](const MSG& m) { return m.hwnd != window; });
-    removed.assign(kept, posted_.end());
+    auto kept = std::stable_partition(batch_.begin() + static_cast<std::ptrdiff_t>(batch_next_),
+                                      batch_.end(), others);
+    removed.assign(kept, batch_.end());
+    batch_.erase(kept, batch_.end());
+    batch_left_.store(batch_.size() - batch_next_, std::memory_order_release);
+    kept = std::stable_partition(posted_.begin(), posted_.end(), others);
+    removed.insert(removed.end(), kept, posted_.end());
     posted_.erase(kept, posted_.end());
-    posted_count_.store(posted_.size(), std::memory_order_relaxed);
+    any_posted_.store(!posted_.empty(), std::memory_order_relaxed);
     std::erase_if(timers_, [window](const Timer& t) { return t.window == window; });
     return removed;
 }
@@ -150,6 +194,7 @@ void Message_Queue::Wake() {
 }
 
 size_t Message_Queue::Count() {
+    std::lock_guard own(batch_mutex_);
     std::lock_guard lock(mutex_);
-    return posted_.size();
+    return batch_.size() - batch_next_ + posted_.size();
 }

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -41,15 +40,32 @@ class Message_Queue {
     bool Due_Timer(MSG* msg, bool remove, uint64_t* next_due);
     // Before the loop's thread sleeps it looks for a while whether a post comes: a steady
     // stream of posts (a block per record) would otherwise cost a sleep and a wake-up each.
-    void Spin_For_Post(std::unique_lock<std::mutex>& lock);
+    void Spin_For_Post();
+    // The next message of the batch (batch_mutex_ held); false when the batch is used up.
+    bool From_Batch(MSG* msg, bool remove);
 
+    // What the posting threads share with the loop, under mutex_. The loop takes everything
+    // posted at once into its batch, so these lines move between the threads once per batch,
+    // not once per message.
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<MSG> posted_;
-    std::atomic<size_t> posted_count_{0};  // posted_.size(), for a look without the mutex
-    int sleeping_ = 0;                     // threads waiting for a change: only they need waking
-    std::vector<Timer> timers_;
+    std::vector<MSG> posted_;
+    // !posted_.empty(), stored only when that changes: the loop looks at it while it waits for
+    // a post, and a line that every post wrote would be taken from the loop at each post.
+    std::atomic<bool> any_posted_{false};
+    size_t batch_taken_ = 0;  // the size of the loop's batch when it was taken
+    int sleeping_ = 0;        // threads waiting for a change: only they need waking
     bool ended_ = false;
     bool quit_ = false;
     int exit_code_ = 0;
+    std::vector<Timer> timers_;
+    std::condition_variable changed_;
+
+    // The loop's batch: the messages it took, in posted order and before anything posted
+    // since. Under batch_mutex_ (taken before mutex_ when both are): the loop's thread, and a
+    // thread whose window goes or that counts.
+    alignas(64) std::mutex batch_mutex_;
+    std::vector<MSG> batch_;
+    size_t batch_next_ = 0;
+    // batch_.size() - batch_next_, for a poster that finds the queue full by batch_taken_.
+    std::atomic<size_t> batch_left_{0};
 };

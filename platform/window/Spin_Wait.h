@@ -3,7 +3,9 @@
 // microseconds away, costs both threads a system call and a wake-up.
 #pragma once
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace spin_wait {
 
@@ -27,5 +29,21 @@ inline std::unique_lock<std::mutex> Lock(std::mutex& mutex) {
     }
     return std::unique_lock<std::mutex>(mutex);
 }
+
+// A lock held for a push or a pop of a few pointers: waiting in the kernel would cost far more.
+class Spin_Lock {
+  public:
+    void lock() {
+        for (int tries = 0; taken_.exchange(true, std::memory_order_acquire); ++tries) {
+            // A holder that lost its processor gets it back sooner when this thread yields.
+            if (tries > TRIES) std::this_thread::yield();
+            Relax();
+        }
+    }
+    void unlock() { taken_.store(false, std::memory_order_release); }
+
+  private:
+    std::atomic<bool> taken_{false};
+};
 
 }  // namespace spin_wait

@@ -20,19 +20,62 @@ struct Entry {
 struct Table {
     std::shared_mutex mutex;
     std::unordered_map<HWND, Entry> windows;
+    // Counts every change of windows: a thread's remembered lookup holds while it is unchanged.
+    // Windows come and go rarely, so the line stays in every poster's cache.
+    alignas(64) std::atomic<uint64_t> version{0};
+    std::atomic<size_t> limit{10000};
     // Handles count up and are never reused, so a stale handle never names a new window.
     uintptr_t next_handle = 0x10000;
     std::mutex queues_mutex;
     std::vector<std::weak_ptr<Message_Queue>> queues;
     std::mutex release_mutex;
     std::map<UINT, Queued_Message_Release> releases;
-    std::atomic<size_t> limit{10000};
 };
 
 Table& The_Table() {
     // Never destroyed: threads that end after static destruction still end their queues.
     static Table* table = new Table;
     return *table;
+}
+
+// The window this thread last asked about, as the table had it at that version. A data
+// client posts every block to the same window: taking the table's lock for each post made the
+// posting thread and the window's own thread fight over the lock's line. The queue is held
+// here, so that it outlives a window that goes while a post is under way; such a message
+// lands in a queue that releases it (at the dispatch, or when the queue ends).
+struct Looked_Up {
+    uint64_t version = UINT64_MAX;
+    HWND handle = nullptr;
+    CWnd* window = nullptr;
+    std::shared_ptr<Message_Queue> queue;
+};
+// Posts made in the thread's end, after its remembered lookup went, look up each time.
+thread_local bool looked_up_gone = false;
+struct Thread_Looked_Up : Looked_Up {
+    ~Thread_Looked_Up() { looked_up_gone = true; }
+};
+thread_local Thread_Looked_Up last_looked_up;
+
+// The entry of the handle, or null window and queue when there is none; in fresh when this
+// thread no longer remembers.
+const Looked_Up& Look_Up(HWND handle, Looked_Up& fresh) {
+    Table& table = The_Table();
+    Looked_Up& last = looked_up_gone ? fresh : last_looked_up;
+    if (last.handle == handle && last.version == table.version.load(std::memory_order_acquire))
+        return last;
+    std::shared_lock lock(table.mutex);
+    // Read under the lock: changes bump the version while they hold the table.
+    last.version = table.version.load(std::memory_order_relaxed);
+    last.handle = handle;
+    auto found = table.windows.find(handle);
+    if (found == table.windows.end()) {
+        last.window = nullptr;
+        last.queue.reset();
+    } else {
+        last.window = found->second.window;
+        last.queue = found->second.queue;
+    }
+    return last;
 }
 
 // Ends the thread's queue when the thread ends, as the thread's windows end with it.
@@ -59,7 +102,7 @@ thread_local Thread_Queue this_thread_queue;
 
 namespace window_table {
 
-std::shared_ptr<Message_Queue> Current_Queue() {
+const std::shared_ptr<Message_Queue>& Current_Queue() {
     if (!this_thread_queue.queue) {
         this_thread_queue.queue = std::make_shared<Message_Queue>();
         Table& table = The_Table();
@@ -76,6 +119,7 @@ HWND Add(CWnd* window) {
     std::unique_lock lock(table.mutex);
     const HWND handle = reinterpret_cast<HWND>(table.next_handle++);
     table.windows.emplace(handle, Entry{window, std::move(queue)});
+    table.version.fetch_add(1, std::memory_order_release);
     return handle;
 }
 
@@ -88,38 +132,34 @@ void Remove(HWND handle) {
         if (found == table.windows.end()) return;
         queue = std::move(found->second.queue);
         table.windows.erase(found);
+        table.version.fetch_add(1, std::memory_order_release);
     }
-    // A post that found the window before it went is done by now (it held the table), so
-    // everything for this window is in the queue and is released here.
+    // What is in the queue for this window is released here. A post that found the window just
+    // before it went may still land after this: the dispatch finds no window and releases it,
+    // or the queue's end does.
     Release(queue->Forget_Window(handle));
 }
 
 bool Contains(HWND handle) {
-    Table& table = The_Table();
-    std::shared_lock lock(table.mutex);
-    return table.windows.contains(handle);
+    Looked_Up fresh;
+    return Look_Up(handle, fresh).window != nullptr;
 }
 
 CWnd* Window(HWND handle) {
-    Table& table = The_Table();
-    std::shared_lock lock(table.mutex);
-    auto found = table.windows.find(handle);
-    return found == table.windows.end() ? nullptr : found->second.window;
+    Looked_Up fresh;
+    return Look_Up(handle, fresh).window;
 }
 
 std::shared_ptr<Message_Queue> Queue(HWND handle) {
-    Table& table = The_Table();
-    std::shared_lock lock(table.mutex);
-    auto found = table.windows.find(handle);
-    return found == table.windows.end() ? nullptr : found->second.queue;
+    Looked_Up fresh;
+    return Look_Up(handle, fresh).queue;
 }
 
 BOOL Post(HWND handle, const MSG& msg) {
-    Table& table = The_Table();
-    std::shared_lock lock(table.mutex);
-    auto found = table.windows.find(handle);
-    if (found == table.windows.end()) return FALSE;
-    return found->second.queue->Post(msg, table.limit.load()) ? TRUE : FALSE;
+    Looked_Up fresh;
+    const Looked_Up& found = Look_Up(handle, fresh);
+    if (!found.queue) return FALSE;
+    return found.queue->Post(msg, The_Table().limit.load(std::memory_order_relaxed)) ? TRUE : FALSE;
 }
 
 void Wake_All() {

@@ -13,7 +13,7 @@ class Message_Queue;
 namespace window_table {
 
 // The calling thread's queue, made on first use; it ends with the thread.
-std::shared_ptr<Message_Queue> Current_Queue();
+const std::shared_ptr<Message_Queue>& Current_Queue();
 // Gives the window a handle owned by the calling thread.
 HWND Add(CWnd* window);
 // The handle goes away: its timers stop and its waiting messages are released.

@@ -375,7 +375,9 @@ void Host_Session::On_Block(ADataBlock& block, OrboRawDecoder* raw) {
     if (auto* signal_obs = kinds_.signal_obs(block)) {
         // Only the recording mode's epochs of every signal; a strict decoder's are not written.
         if (!r.Signal_Epochs()) return;
-        auto epoch = std::make_unique<signals::Observation_Epoch>(signal_obs->Take_Observations());
+        // A copy, made in this thread's memory: the block's room goes back to the decoding
+        // thread for its next epoch, rather than being freed by whichever thread writes this.
+        auto epoch = std::make_unique<signals::Observation_Epoch>(signal_obs->Observations());
         options_.conversion.selection.Apply(*epoch);
         r.last_epoch = epoch->time.secondsSinceGPS();
         ++r.counts.epochs;
