@@ -12,19 +12,7 @@ namespace block_memory {
 
 namespace {
 
-// Under AddressSanitizer every block gets fresh memory, so that a block used after its
-// release is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool RECYCLE = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool RECYCLE = false;
-#else
-constexpr bool RECYCLE = true;
-#endif
-#else
-constexpr bool RECYCLE = true;
-#endif
+constexpr bool RECYCLE = RECYCLED;
 
 using spin_wait::Spin_Lock;
 

@@ -10,6 +10,20 @@
 
 namespace block_memory {
 
+// Under AddressSanitizer every block gets fresh memory, so that a block used after its
+// release is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool RECYCLED = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool RECYCLED = false;
+#else
+inline constexpr bool RECYCLED = true;
+#endif
+#else
+inline constexpr bool RECYCLED = true;
+#endif
+
 // Memory for one block of this size (never null: a failure throws std::bad_alloc).
 void* Take(size_t size);
 // Keeps the memory for the next block of its size, or frees it when enough are kept.

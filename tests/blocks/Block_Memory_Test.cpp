@@ -65,6 +65,35 @@ TEST(Block_Memory, BlocksMadeOnFourThreadsAndFreedOnAnotherKeepTheirContents) {
     EXPECT_EQ(damaged, 0);
 }
 
+// Epochs released on one thread come back to another empty, with the room they had when the
+// memory is kept (not under AddressSanitizer, where every epoch gets fresh memory).
+TEST(Block_Memory, EpochsGivenBackOnOneThreadComeBackEmptyOnAnother) {
+    constexpr int EPOCHS = 64;
+    std::thread releaser([] {
+        for (int i = 0; i < EPOCHS; ++i) {
+            signals::Observation_Epoch epoch;
+            epoch.time = Gps_Time(2369, 100.0 + i);
+            epoch.satellites.resize(10);
+            epoch.signals.resize(30);
+            block_memory::Give_Back_Epoch(epoch);
+        }
+    });
+    releaser.join();
+    int with_room = 0;
+    for (int i = 0; i < EPOCHS; ++i) {
+        const signals::Observation_Epoch epoch = block_memory::Take_Epoch();
+        EXPECT_TRUE(epoch.satellites.empty());
+        EXPECT_TRUE(epoch.signals.empty());
+        EXPECT_EQ(epoch.time.secondsSinceGPS(), 0.0);
+        with_room += epoch.signals.capacity() >= 30 && epoch.satellites.capacity() >= 10;
+    }
+    // The releasing thread's own last ones went with it.
+    if (block_memory::RECYCLED)
+        EXPECT_GE(with_room, EPOCHS / 2);
+    else
+        EXPECT_EQ(with_room, 0);
+}
+
 struct Root {
     virtual ~Root() = default;
 };

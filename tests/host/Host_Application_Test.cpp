@@ -1,6 +1,7 @@
 // The host object, its interface manager, the registration of blocks and the data window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -124,6 +125,29 @@ TEST_F(Host, TheDataWindowHandsEachBlockToTheHostAndReleasesIt) {
     EXPECT_EQ(target.Window().Received(), 3);
 }
 
+// The window keeps the blocks it handed to the host and releases them together: when the pump
+// has nothing more, or once it holds a batch of them.
+TEST_F(Host, HandledBlocksAreReleasedTogetherOnceThePumpHasNoMore) {
+    constexpr long BLOCKS = 150;
+    std::vector<long> held;  // handled before this one and not yet released
+    long handled = 0;
+    Host_Notify_Target target([&](ADataBlock&, OrboRawDecoder*) {
+        held.push_back(app.Live("VoltageBlock") - (BLOCKS - handled));
+        ++handled;
+    });
+    const HWND window = target.GetWnd()->GetSafeHwnd();
+    for (int i = 0; i < BLOCKS; ++i)
+        ASSERT_TRUE(PostMessageA(window, WM_DATA_BLOCK, Data_Block_Param(Voltage_Block(i)), 0));
+    EXPECT_EQ(Pump_Waiting_Messages(), static_cast<size_t>(BLOCKS));
+    EXPECT_EQ(app.Live("VoltageBlock"), 0);
+    ASSERT_EQ(held.size(), static_cast<size_t>(BLOCKS));
+    EXPECT_EQ(held[0], 0);
+    EXPECT_EQ(held[63], 63);
+    EXPECT_EQ(held[64], 0);
+    EXPECT_EQ(held[149], 149 - 128);
+    EXPECT_EQ(*std::max_element(held.begin(), held.end()), 63);
+}
+
 TEST_F(Host, BlocksStillQueuedWhenTheWindowGoesAreReleased) {
     auto target = std::make_unique<Host_Notify_Target>();
     const HWND window = target->GetWnd()->GetSafeHwnd();
@@ -162,6 +186,25 @@ class Loop_Window : public Host_Data_Window {
         return Host_Data_Window::WindowProc(message, wparam, lparam);
     }
 };
+
+// A loop that runs out of messages releases what it handled before it waits for more.
+TEST_F(Host, TheLoopReleasesTheHandledBlocksBeforeItWaits) {
+    std::atomic<HWND> window{nullptr};
+    std::atomic<long> handled{0};
+    std::thread host([&] {
+        Loop_Window loop_window([&](ADataBlock&, OrboRawDecoder*) { ++handled; });
+        window = loop_window.GetSafeHwnd();
+        Run_Message_Loop();
+    });
+    while (!window.load()) std::this_thread::yield();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(PostMessageA(window, WM_DATA_BLOCK, Data_Block_Param(Voltage_Block(i)), 0));
+    // Nothing more is posted until the three are released: the loop waits meanwhile.
+    while (handled.load() < 3 || app.Live("VoltageBlock") > 0) std::this_thread::yield();
+    EXPECT_EQ(handled.load(), 3);
+    while (!PostMessageA(window, WM_END_LOOP, 0, 0)) std::this_thread::yield();
+    host.join();
+}
 
 TEST_F(Host, AHundredThousandBlocksFromFourThreadsEachArriveOnceOrAreReleased) {
     constexpr int THREADS = 4, PER_THREAD = 25'000;
