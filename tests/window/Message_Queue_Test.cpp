@@ -6,25 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "window/CWnd.h"
+#include "Recording_Window.h"
 #include "window/Windows_Calls.h"
 
 namespace {
-
-constexpr UINT WM_TEST = WM_APP + 17;
-constexpr UINT WM_STOP = WM_APP + 18;
-
-class Recording_Window : public CWnd {
-  public:
-    Recording_Window() { CreateHandle(); }
-    ~Recording_Window() override { DestroyWindow(); }
-    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
-        if (message == WM_STOP) PostQuitMessage(0);
-        if (message == WM_TEST) received.push_back(static_cast<long>(wparam));
-        return CWnd::WindowProc(message, wparam, lparam);
-    }
-    std::vector<long> received;
-};
 
 std::vector<long> released;
 void Keep_Release(WPARAM wparam, LPARAM) {
@@ -68,7 +53,7 @@ TEST_F(Message_Queue_Test, PostsAfterATakenBatchComeAfterItAndEveryCountSeesBoth
     Take_One();
     Post(window, {6});
     Take_All();
-    EXPECT_EQ(window.received, (std::vector<long>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(window.received, (std::vector<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(Queued_Message_Count(), 0u);
 }
 
@@ -85,7 +70,7 @@ TEST_F(Message_Queue_Test, AWindowThatGoesTakesItsMessagesOutOfTheTakenBatchToo)
     EXPECT_EQ(released, (std::vector<long>{2, 3}));
     EXPECT_EQ(Queued_Message_Count(), 2u);
     Take_All();
-    EXPECT_EQ(staying.received, (std::vector<long>{100, 101}));
+    EXPECT_EQ(staying.received, (std::vector<int>{100, 101}));
 }
 
 TEST_F(Message_Queue_Test, AQueueThatEndsReleasesItsTakenBatchFirst) {
@@ -116,7 +101,7 @@ TEST_F(Message_Queue_Test, TheLimitCountsWhatIsLeftOfTheTakenBatch) {
     EXPECT_TRUE(window.PostMessage(WM_TEST, 9));
     EXPECT_FALSE(window.PostMessage(WM_TEST, 10));
     Take_All();
-    EXPECT_EQ(window.received, (std::vector<long>{1, 2, 3, 4, 6, 8, 9}));
+    EXPECT_EQ(window.received, (std::vector<int>{1, 2, 3, 4, 6, 8, 9}));
 }
 
 // Posters that find the queue full try again: every message arrives once, and each poster's
@@ -125,7 +110,7 @@ TEST_F(Message_Queue_Test, ManyPostersEachInTheirOrderThroughASmallQueue) {
     constexpr long POSTERS = 4, EACH = 20000;
     Set_Message_Queue_Limit(64);
     std::atomic<HWND> handle{nullptr};
-    std::vector<long> received;
+    std::vector<int> received;
     std::thread loop([&] {
         Recording_Window window;
         handle = window.GetSafeHwnd();
@@ -150,7 +135,7 @@ TEST_F(Message_Queue_Test, ManyPostersEachInTheirOrderThroughASmallQueue) {
     ASSERT_EQ(received.size(), static_cast<size_t>(POSTERS * EACH));
     std::vector<long> next(POSTERS);
     for (size_t p = 0; p < next.size(); ++p) next[p] = static_cast<long>(p) * EACH;
-    for (long v : received) {
+    for (const int v : received) {
         const auto p = static_cast<size_t>(v / EACH);
         ASSERT_EQ(v, next[p]) << "poster " << p;
         ++next[p];

@@ -5,27 +5,12 @@
 #include <thread>
 #include <vector>
 
+#include "Recording_Window.h"
 #include "window/CString.h"
 #include "window/CWnd.h"
 #include "window/Windows_Calls.h"
 
 namespace {
-
-constexpr UINT WM_TEST = WM_APP + 7;
-constexpr UINT WM_STOP = WM_APP + 8;
-
-// Records what it is sent; stops the loop on WM_STOP.
-class Recording_Window : public CWnd {
-  public:
-    Recording_Window() { CreateHandle(); }
-    ~Recording_Window() override { DestroyWindow(); }
-    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
-        if (message == WM_STOP) PostQuitMessage(static_cast<int>(wparam));
-        if (message == WM_TEST) received.push_back(static_cast<int>(wparam));
-        return CWnd::WindowProc(message, wparam, lparam);
-    }
-    std::vector<int> received;
-};
 
 // Counts the releases of WM_TEST messages that were never dispatched.
 std::atomic<int> released{0};
