@@ -1,5 +1,8 @@
 #include "blocks/RefCount.h"
 
+#include <new>
+#include <vector>
+
 #include "blocks/Memo_Cast.h"
 
 #include "host/ARefCountMan.h"
@@ -15,20 +18,8 @@ CSemaphore& Registration_Lock() {
     return *lock;
 }
 
-// How many Registration_Holds this thread has open: while any is, the lock is this thread's.
-thread_local int holds = 0;
-
-void Take_Lock() {
-    if (holds++ == 0) Registration_Lock().Lock(INFINITE);
-}
-void Give_Lock() {
-    if (--holds == 0) Registration_Lock().Unlock();
-}
-
-// Registration happens only when the application object is the host's manager; any other
-// application (or none) sees no calls.
-void Register(const CString& name, bool add) {
-    Take_Lock();
+// Calls the manager, with the lock held.
+void Tell_Manager(const CString& name, bool add) {
     // Under the lock, so one memo serves every thread.
     static Memo_Cast<CWinApp, ARefCountMan, 4> as_manager;
     if (ARefCountMan* manager = as_manager(AfxGetApp())) {
@@ -37,7 +28,36 @@ void Register(const CString& name, bool add) {
         else
             manager->UnregisterObject(0, name);
     }
-    Give_Lock();
+}
+
+// Registration happens only when the application object is the host's manager; any other
+// application (or none) sees no calls.
+void Register(const CString& name, bool add) {
+    CSemaphore& lock = Registration_Lock();
+    lock.Lock(INFINITE);
+    Tell_Manager(name, add);
+    lock.Unlock();
+}
+
+// The Registration_Batches open on this thread, and the names of the blocks released meanwhile.
+// Blocks released in the thread's end, after the names went, are unregistered one by one.
+thread_local int batches = 0;
+thread_local bool names_gone = false;
+struct Released_Names {
+    std::vector<CString> names;
+    ~Released_Names() { names_gone = true; }
+};
+thread_local Released_Names released_in_batch;
+
+// Keeps the name for the batch's end; false when there is no batch or no room.
+bool Unregister_With_Batch(const CString& name) noexcept {
+    if (batches == 0 || names_gone) return false;
+    try {
+        released_in_batch.names.push_back(name);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -56,13 +76,18 @@ RefCount& RefCount::operator=(const RefCount& other) {
 }
 
 RefCount::~RefCount() {
-    Register(name_, false);
+    if (!Unregister_With_Batch(name_)) Register(name_, false);
 }
 
-Registration_Hold::Registration_Hold() {
-    Take_Lock();
+Registration_Batch::Registration_Batch() {
+    ++batches;
 }
 
-Registration_Hold::~Registration_Hold() {
-    Give_Lock();
+Registration_Batch::~Registration_Batch() {
+    if (--batches > 0 || names_gone || released_in_batch.names.empty()) return;
+    CSemaphore& lock = Registration_Lock();
+    lock.Lock(INFINITE);
+    for (const CString& name : released_in_batch.names) Tell_Manager(name, false);
+    lock.Unlock();
+    released_in_batch.names.clear();
 }

@@ -18,14 +18,15 @@ class RefCount {
     CString name_;
 };
 
-// Holds the one registration lock on this thread while it lives, so that a thread that
-// releases (or makes) many blocks at once takes the lock once for all of them: their
-// registrations are still made under it, one by one. Nested holds on one thread take it once.
-// Hold it only around the blocks' own work: other threads' blocks wait meanwhile.
-class Registration_Hold {
+// While one lives on a thread, the blocks that thread releases are unregistered together when
+// the last one ends, under one hold of the registration lock, rather than each under a hold of
+// its own: a thread that releases the blocks another thread makes one per record takes the
+// lock from that thread once per batch, and holds it only for the calls to the manager. Until
+// then the manager still counts those blocks.
+class Registration_Batch {
   public:
-    Registration_Hold();
-    ~Registration_Hold();
-    Registration_Hold(const Registration_Hold&) = delete;
-    Registration_Hold& operator=(const Registration_Hold&) = delete;
+    Registration_Batch();
+    ~Registration_Batch();
+    Registration_Batch(const Registration_Batch&) = delete;
+    Registration_Batch& operator=(const Registration_Batch&) = delete;
 };

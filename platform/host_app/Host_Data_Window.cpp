@@ -15,8 +15,8 @@ void Release_Data_Block(WPARAM wparam, LPARAM) {
 
 // Blocks come one per record from another thread, and each release unregisters the block
 // under the lock that the making thread takes for each new block: released one at a time,
-// the lock's line went to and fro with every block. Released together, under one hold of the
-// lock, it moves once per batch. At most this many wait for their release.
+// the lock's line went to and fro with every block. Released together, their unregistrations
+// made under one hold of the lock, it moves once per batch. At most this many wait.
 constexpr size_t RELEASED_TOGETHER = 64;
 
 struct Handled_Blocks {
@@ -39,7 +39,7 @@ struct Handled_Blocks {
         if (releasing || blocks.empty()) return;
         releasing = true;
         {
-            const Registration_Hold hold;
+            const Registration_Batch batch;
             for (ADataBlock* block : blocks) block->Release();
         }
         blocks.clear();
