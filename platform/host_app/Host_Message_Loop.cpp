@@ -6,13 +6,9 @@
 int Run_Message_Loop() {
     MSG msg{};
     for (;;) {
-        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            // Nothing is waiting: the blocks handled so far go before the thread waits.
-            Host_Data_Window::Release_Handled_Blocks();
-            if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
-        } else if (msg.message == WM_QUIT) {
-            break;
-        }
+        // Nothing is waiting: the blocks handled so far go before the thread waits.
+        if ((GetQueueStatus(QS_POSTMESSAGE) >> 16) == 0) Host_Data_Window::Release_Handled_Blocks();
+        if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
         DispatchMessageA(&msg);
     }
     Host_Data_Window::Release_Handled_Blocks();

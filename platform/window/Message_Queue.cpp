@@ -12,6 +12,8 @@ constexpr auto SPIN_FOR_POST = std::chrono::microseconds(50);
 // a loop that takes each post at once, while it is faster than the posting thread, takes
 // one message at a time, and the queue's lines move between the threads at every post.
 constexpr auto GATHER_AFTER_POST = std::chrono::microseconds(20);
+// A loop that waits and finds fewer than this many posted lets more gather first, as above.
+constexpr size_t GATHER_BELOW = 16;
 
 // Looks at the clock now and then while it waits: stop says when to end.
 template <class Stop>
@@ -42,9 +44,9 @@ bool Message_Queue::Post(const MSG& msg, size_t limit) {
     return true;
 }
 
-void Message_Queue::Spin_For_Post() {
-    const auto posted = [this] { return any_posted_.load(std::memory_order_acquire); };
-    if (!Spin_Until(std::chrono::steady_clock::now() + SPIN_FOR_POST, posted)) return;
+void Message_Queue::Spin_For_Post(bool posted) {
+    const auto any = [this] { return any_posted_.load(std::memory_order_acquire); };
+    if (!posted && !Spin_Until(std::chrono::steady_clock::now() + SPIN_FOR_POST, any)) return;
     Spin_Until(std::chrono::steady_clock::now() + GATHER_AFTER_POST, [] { return false; });
 }
 
@@ -79,7 +81,8 @@ bool Message_Queue::Next(MSG* msg, bool wait, bool remove) {
         if (From_Batch(msg, remove)) return true;
         auto lock = spin_wait::Lock(mutex_);
         if (ended_) return false;
-        if (!posted_.empty()) {
+        const size_t posted = posted_.size();
+        if (posted >= GATHER_BELOW || (posted > 0 && (spun || !wait))) {
             // Everything posted so far at once; the emptied batch's room serves the posts.
             batch_.clear();
             batch_next_ = 0;
@@ -89,20 +92,22 @@ bool Message_Queue::Next(MSG* msg, bool wait, bool remove) {
             batch_left_.store(batch_.size(), std::memory_order_release);
             return From_Batch(msg, remove);
         }
-        if (quit_) {
-            *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(exit_code_), 0};
-            if (remove) quit_ = false;
-            return true;
-        }
         uint64_t next_due = UINT64_MAX;
-        if (Due_Timer(msg, remove, &next_due)) return true;
-        if (!wait) return false;
+        if (posted == 0) {
+            if (quit_) {
+                *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(exit_code_), 0};
+                if (remove) quit_ = false;
+                return true;
+            }
+            if (Due_Timer(msg, remove, &next_due)) return true;
+            if (!wait) return false;
+        }
         // A window that goes meanwhile takes its messages out of the batch too.
         own.unlock();
         if (!spun) {
             spun = true;
             lock.unlock();
-            Spin_For_Post();
+            Spin_For_Post(posted > 0);
             continue;
         }
         ++sleeping_;
@@ -191,6 +196,14 @@ bool Message_Queue::Kill_Timer(HWND window, UINT_PTR id) {
 void Message_Queue::Wake() {
     { std::lock_guard lock(mutex_); }
     changed_.notify_all();
+}
+
+bool Message_Queue::Any_Posted() {
+    {
+        std::lock_guard own(batch_mutex_);
+        if (batch_next_ < batch_.size()) return true;
+    }
+    return any_posted_.load(std::memory_order_acquire);
 }
 
 size_t Message_Queue::Count() {

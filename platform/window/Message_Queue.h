@@ -28,6 +28,9 @@ class Message_Queue {
     // Makes a waiting loop look at its timers again (the clock moved or was replaced).
     void Wake();
     size_t Count();
+    // Whether posted messages wait, without a look at what the posting threads share unless
+    // the loop's batch is used up.
+    bool Any_Posted();
 
   private:
     struct Timer {
@@ -40,7 +43,8 @@ class Message_Queue {
     bool Due_Timer(MSG* msg, bool remove, uint64_t* next_due);
     // Before the loop's thread sleeps it looks for a while whether a post comes: a steady
     // stream of posts (a block per record) would otherwise cost a sleep and a wake-up each.
-    void Spin_For_Post();
+    // Once one is there (or was, with posted set) it lets more gather for a moment.
+    void Spin_For_Post(bool posted);
     // The next message of the batch (batch_mutex_ held); false when the batch is used up.
     bool From_Batch(MSG* msg, bool remove);
 
@@ -49,9 +53,6 @@ class Message_Queue {
     // not once per message.
     std::mutex mutex_;
     std::vector<MSG> posted_;
-    // !posted_.empty(), stored only when that changes: the loop looks at it while it waits for
-    // a post, and a line that every post wrote would be taken from the loop at each post.
-    std::atomic<bool> any_posted_{false};
     size_t batch_taken_ = 0;  // the size of the loop's batch when it was taken
     int sleeping_ = 0;        // threads waiting for a change: only they need waking
     bool ended_ = false;
@@ -59,6 +60,10 @@ class Message_Queue {
     int exit_code_ = 0;
     std::vector<Timer> timers_;
     std::condition_variable changed_;
+    // !posted_.empty(), stored only when that changes, on a line of its own: the loop looks at
+    // it while it waits for a post, and a line that every post writes would be taken from the
+    // loop at each post.
+    alignas(64) std::atomic<bool> any_posted_{false};
 
     // The loop's batch: the messages it took, in posted order and before anything posted
     // since. Under batch_mutex_ (taken before mutex_ when both are): the loop's thread, and a

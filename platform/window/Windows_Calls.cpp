@@ -25,6 +25,13 @@ BOOL PeekMessageA(MSG* msg, HWND, UINT, UINT, UINT remove) {
                                                                                       : FALSE;
 }
 
+DWORD GetQueueStatus(UINT flags) {
+    const DWORD posted = (flags & QS_POSTMESSAGE) && window_table::Current_Queue()->Any_Posted()
+                             ? QS_POSTMESSAGE
+                             : 0;
+    return posted << 16 | posted;
+}
+
 LRESULT DispatchMessageA(const MSG* msg) {
     if (!msg || !msg->hwnd) return 0;
     CWnd* window = window_table::Window(msg->hwnd);

@@ -19,6 +19,9 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Only the null window filter and a zero message range are supported, as the host uses them.
 BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last);
 BOOL PeekMessageA(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
+// What waits in the calling thread's queue: QS_POSTMESSAGE in both words when posted messages
+// do (the only kind answered; the low word keeps no record of what is new).
+DWORD GetQueueStatus(UINT flags);
 // Hands a message to its window's WindowProc. A message whose window is gone is released.
 LRESULT DispatchMessageA(const MSG* msg);
 void PostQuitMessage(int exit_code);

@@ -52,6 +52,7 @@ constexpr int IDCANCEL = 2;
 
 constexpr UINT PM_NOREMOVE = 0;
 constexpr UINT PM_REMOVE = 1;
+constexpr UINT QS_POSTMESSAGE = 0x0008;
 
 struct MSG {
     HWND hwnd = nullptr;

@@ -57,6 +57,22 @@ TEST_F(Message_Queue_Test, PostsAfterATakenBatchComeAfterItAndEveryCountSeesBoth
     EXPECT_EQ(Queued_Message_Count(), 0u);
 }
 
+TEST_F(Message_Queue_Test, TheQueueStatusSaysWhetherPostedMessagesWaitInTheBatchOrBehindIt) {
+    Recording_Window window;
+    EXPECT_EQ(GetQueueStatus(QS_POSTMESSAGE), 0u);
+    Post(window, {1, 2});
+    EXPECT_EQ(GetQueueStatus(QS_POSTMESSAGE) >> 16, QS_POSTMESSAGE);
+    Take_One();  // 2 is left in the batch
+    EXPECT_EQ(GetQueueStatus(QS_POSTMESSAGE) >> 16, QS_POSTMESSAGE);
+    Take_One();
+    EXPECT_EQ(GetQueueStatus(QS_POSTMESSAGE), 0u);
+    Post(window, {3});
+    EXPECT_EQ(GetQueueStatus(QS_POSTMESSAGE) >> 16, QS_POSTMESSAGE);
+    EXPECT_EQ(GetQueueStatus(0), 0u);
+    Take_All();
+    EXPECT_EQ(window.received, (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(Message_Queue_Test, AWindowThatGoesTakesItsMessagesOutOfTheTakenBatchToo) {
     auto going = std::make_unique<Recording_Window>();
     Recording_Window staying;
