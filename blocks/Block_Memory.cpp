@@ -6,6 +6,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include "window/Spin_Wait.h"
 
 namespace block_memory {
@@ -15,6 +19,34 @@ namespace {
 constexpr bool RECYCLE = RECYCLED;
 
 using spin_wait::Spin_Lock;
+
+// Kept memory was last written by the thread that released it, often on a core that shares no
+// cache with this one: its lines cross over when this thread writes the next block there. The
+// next block's lines are asked for when the block before is taken, so that they are on their
+// way while this thread decodes the next records.
+#if defined(__x86_64__)
+// PREFETCHW (CPUID 0x80000001, ECX bit 8) fetches a line owned, ready to be written; without it
+// a line fetched for reading still saves the data's way, though not the taking over.
+bool Can_Prefetch_For_Writing() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (ecx & (1u << 8)) != 0;
+}
+#endif
+
+void Prefetch_For_Writing(const void* memory, size_t size) {
+    constexpr size_t LINE = 64, AT_MOST = 16 * LINE;
+    const auto* bytes = static_cast<const char*>(memory);
+#if defined(__x86_64__)
+    static const bool owned = Can_Prefetch_For_Writing();
+    if (owned) {
+        for (size_t offset = 0; offset < std::min(size, AT_MOST); offset += LINE)
+            asm volatile("prefetchw %0" : : "m"(bytes[offset]));
+        return;
+    }
+#endif
+    for (size_t offset = 0; offset < std::min(size, AT_MOST); offset += LINE)
+        __builtin_prefetch(bytes + offset, 0, 3);
+}
 
 struct Kept {
     std::atomic<size_t> size{0};  // 0: not yet given to a size
@@ -111,6 +143,7 @@ void* Take(size_t size) {
             if (!mine.empty()) {
                 void* memory = mine.back();
                 mine.pop_back();
+                if (!mine.empty()) Prefetch_For_Writing(mine.back(), size);
                 return memory;
             }
         }
@@ -197,6 +230,13 @@ signals::Observation_Epoch Take_Epoch() {
     if (mine->empty()) return {};
     signals::Observation_Epoch epoch = std::move(mine->back());
     mine->pop_back();
+    if (!mine->empty()) {
+        const signals::Observation_Epoch& next = mine->back();
+        Prefetch_For_Writing(next.satellites.data(),
+                             next.satellites.capacity() * sizeof(next.satellites[0]));
+        Prefetch_For_Writing(next.signals.data(),
+                             next.signals.capacity() * sizeof(next.signals[0]));
+    }
     return epoch;
 }
 
