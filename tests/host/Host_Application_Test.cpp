@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "blocks/RefCount.h"
 #include "host/Data_Message.h"
 #include "host/VoltageBlock.h"
 #include "host_app/Host_Data_Window.h"
@@ -123,6 +124,25 @@ TEST_F(Host, TheDataWindowHandsEachBlockToTheHostAndReleasesIt) {
     EXPECT_EQ(sources, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(seen, decoder);
     EXPECT_EQ(target.Window().Received(), 3);
+}
+
+// Blocks released while a batch is open on the thread are unregistered once, together, when the
+// outermost batch ends; another thread's releases are not held by it.
+TEST_F(Host, ABatchUnregistersTheBlocksReleasedMeanwhileAtItsEnd) {
+    {
+        const Registration_Batch outer;
+        {
+            const Registration_Batch inner;
+            for (int i = 0; i < 3; ++i) Voltage_Block(i)->Release();
+        }
+        EXPECT_EQ(app.Live("VoltageBlock"), 3);
+        std::thread([] { Voltage_Block(9)->Release(); }).join();
+        EXPECT_EQ(app.Live("VoltageBlock"), 3);
+        ADataBlock* made = Voltage_Block(4);
+        EXPECT_EQ(app.Live("VoltageBlock"), 4);
+        made->Release();
+    }
+    EXPECT_EQ(app.Live("VoltageBlock"), 0);
 }
 
 // The window keeps the blocks it handed to the host and releases them together: when the pump
