@@ -5,7 +5,8 @@
 // synthetic stream is also decoded in recording mode, the command-line decoder's default for
 // recordings, beside the exact variant, and so is a simulated stream of today's firmware
 // with every system and signal; the recording of GREIS_BENCH_RECORDING is decoded both ways
-// too. In recording mode a client of the epochs of every signal takes them, as in the tools.
+// too. In recording mode a client of the epochs of every signal takes them and none takes the
+// exact set's, as in the host program; one benchmark takes both, as greis-decode does.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -120,8 +121,15 @@ const Stream& Synthetic_Stream() {
     return stream;
 }
 
+enum class Mode {
+    Exact,
+    Recording,                    // the epochs of every signal taken, not the exact set's
+    Recording_With_Exact_Epochs,  // both taken
+};
+
 // Decodes the stream once per iteration with a client of every record kind attached.
-void Decode_Passes(benchmark::State& state, const Stream& stream, bool recording_mode = false) {
+void Decode_Passes(benchmark::State& state, const Stream& stream, Mode mode = Mode::Exact) {
+    const bool recording_mode = mode != Mode::Exact;
     // Reports are not part of what is measured.
     const kernel::Report_Sink previous = kernel::Set_Report_Sink({});
     size_t delivered = 0;
@@ -142,8 +150,9 @@ void Decode_Passes(benchmark::State& state, const Stream& stream, bool recording
         IONO_Counter iono;
         Event_Counter event;
         Signal_Counter signal_epochs;
+        if (mode != Mode::Recording) decoder->Connect(&obs);
         for (Object_Client* client : std::initializer_list<Object_Client*>{
-                 &obs, &pos, &alm, &eph, &glo_eph, &utc, &iono, &event, &signal_epochs})
+                 &pos, &alm, &eph, &glo_eph, &utc, &iono, &event, &signal_epochs})
             decoder->Connect(client);
         Memory_Byte_Server source;
         source.Connect(decoder);
@@ -172,7 +181,11 @@ void BM_Decode_Javad_Stream(benchmark::State& state) {
 }
 
 void BM_Decode_Javad_Stream_Recording_Mode(benchmark::State& state) {
-    Decode_Passes(state, Synthetic_Stream(), true);
+    Decode_Passes(state, Synthetic_Stream(), Mode::Recording);
+}
+
+void BM_Decode_Javad_Stream_Recording_Mode_With_Exact_Epochs(benchmark::State& state) {
+    Decode_Passes(state, Synthetic_Stream(), Mode::Recording_With_Exact_Epochs);
 }
 
 // Today's firmware tracking every system and signal, as greis-sim --record-set every-signal
@@ -200,7 +213,7 @@ void BM_Decode_Every_Signal_Stream(benchmark::State& state) {
 }
 
 void BM_Decode_Every_Signal_Stream_Recording_Mode(benchmark::State& state) {
-    Decode_Passes(state, Every_Signal_Stream(), true);
+    Decode_Passes(state, Every_Signal_Stream(), Mode::Recording);
 }
 
 const Stream* Named_Recording(benchmark::State& state) {
@@ -224,13 +237,17 @@ void BM_Decode_Recording(benchmark::State& state) {
 }
 
 void BM_Decode_Recording_Recording_Mode(benchmark::State& state) {
-    if (const Stream* stream = Named_Recording(state)) Decode_Passes(state, *stream, true);
+    if (const Stream* stream = Named_Recording(state))
+        Decode_Passes(state, *stream, Mode::Recording);
 }
 
 }  // namespace
 
 BENCHMARK(BM_Decode_Javad_Stream)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Decode_Javad_Stream_Recording_Mode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Decode_Javad_Stream_Recording_Mode_With_Exact_Epochs)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_Decode_Every_Signal_Stream)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Decode_Every_Signal_Stream_Recording_Mode)
     ->Unit(benchmark::kMillisecond)

@@ -7,6 +7,13 @@
 #include "JAVAD_Base/JAVAD_Base.h"
 #include "kernel/mTime.h"
 
+namespace {
+
+// The source line stamped on the report of a partial jump; logs refer to it.
+constexpr int LINE_PARTIAL_JUMP = 41;
+
+}  // namespace
+
 void JAVAD_Base::CheckForMsJumps() {
     const uint32_t entries = std::min(data_sets, static_cast<uint32_t>(MAX_SATS));
     int32_t differences[MAX_SATS];
@@ -23,22 +30,27 @@ void JAVAD_Base::CheckForMsJumps() {
         differences[count++] = static_cast<int32_t>(milliseconds);
     }
 
-    // A value held by more than half of the differences; there is at most one.
-    ms_jump = 0;
-    uint32_t agreeing = 0;
+    // A value held by more than half of the differences; there is at most one. The one
+    // candidate that can be it survives a pass of pairing off unequal values, and one count
+    // tells whether it is.
+    int32_t candidate = 0;
+    uint32_t lead = 0;
     for (uint32_t d = 0; d < count; ++d) {
-        const auto same =
-            static_cast<uint32_t>(std::count(differences, differences + count, differences[d]));
-        if (2 * same > count) {
-            ms_jump = differences[d];
-            agreeing = same;
-            break;
-        }
+        if (lead == 0) candidate = differences[d];
+        if (differences[d] == candidate)
+            ++lead;
+        else
+            --lead;
     }
+    const auto same =
+        static_cast<uint32_t>(std::count(differences, differences + count, candidate));
+    const bool majority = count > 0 && 2 * same > count;
+    ms_jump = majority ? candidate : 0;
+    const uint32_t agreeing = majority ? same : 0;
     // A jump that every satellite shows is the receiver's clock alone; a partial one is
     // worth a look.
     if (ms_jump != 0 && agreeing < data_sets) {
-        Error().Set(SOURCE, __LINE__);
+        Error().Set(SOURCE, LINE_PARTIAL_JUMP);
         Error().Print_Out(2, 62, "%d ms jump on %u of %u sats detected at %s.", ms_jump, agreeing,
                           data_sets, rtime2str(receiver_time).c_str());
     }

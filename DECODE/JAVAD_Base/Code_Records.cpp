@@ -36,6 +36,7 @@ void Add_Correction(EPO_DATA* epoch, int slot, ObsDataTypes type, uint8_t qualit
 }  // namespace
 
 bool JAVAD_Base::Code(ObsDataTypes type) {
+    if (signals_only_epoch) return true;
     EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(8, [&](uint32_t entry, int slot, const unsigned char* element) {
         const auto seconds = Full_Code(element);
@@ -46,6 +47,7 @@ bool JAVAD_Base::Code(ObsDataTypes type) {
 }
 
 bool JAVAD_Base::Code_Int(ObsDataTypes type) {
+    if (signals_only_epoch) return true;
     EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const auto seconds = Int_Code(element);
@@ -59,6 +61,7 @@ bool JAVAD_Base::Code_Int(ObsDataTypes type) {
 }
 
 bool JAVAD_Base::Code_Delta(ObsDataTypes type) {
+    if (signals_only_epoch) return true;
     EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const auto seconds = Float_Delta_Seconds(element, ca_code[entry]);
@@ -69,6 +72,7 @@ bool JAVAD_Base::Code_Delta(ObsDataTypes type) {
 }
 
 bool JAVAD_Base::Code_Int_Delta(ObsDataTypes type) {
+    if (signals_only_epoch) return true;
     EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(2, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint16_t bits = Field_U16(element);
@@ -84,6 +88,7 @@ bool JAVAD_Base::Code_Int_Delta(ObsDataTypes type) {
 }
 
 bool JAVAD_Base::Code_Smooth_Correction(ObsDataTypes type) {
+    if (signals_only_epoch) return true;
     EPO_DATA* const epoch = open_epoch;
     // Element: the correction as a 4-byte float in seconds, then 2 bytes not used.
     For_Each_Slot(6, [&](uint32_t entry, int slot, const unsigned char* element) {
@@ -94,6 +99,7 @@ bool JAVAD_Base::Code_Smooth_Correction(ObsDataTypes type) {
 }
 
 bool JAVAD_Base::Code_Int_Smooth_Correction(ObsDataTypes type) {
+    if (signals_only_epoch) return true;
     EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(2, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint16_t bits = Field_U16(element);

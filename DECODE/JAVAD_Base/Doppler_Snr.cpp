@@ -15,6 +15,7 @@ constexpr float QUARTER_DB_HZ = 0.25f;
 
 template <bool quarters>
 bool JAVAD_Base::Energy_Potential_Into(std::initializer_list<ObsDataTypes> types) {
+    if (signals_only_epoch) return true;
     // One walk stores every type of a slot: the types differ, so the values are those of one
     // walk per type.
     EPO_DATA* const epoch = open_epoch;
@@ -28,6 +29,7 @@ bool JAVAD_Base::Energy_Potential_Into(std::initializer_list<ObsDataTypes> types
 }
 
 bool JAVAD_Base::Doppler(ObsDataTypes type) {
+    if (signals_only_epoch) return true;
     EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(4, [&](uint32_t, int slot, const unsigned char* element) {
         const uint32_t bits = Field_U32(element);

@@ -15,6 +15,9 @@ using namespace greis;
 
 namespace {
 
+// The source line stamped on the report of an incomplete epoch; logs refer to it.
+constexpr int LINE_EPOCH_INCOMPLETE = 189;
+
 // Epochs closer than this to the last delivered one are repeats and are not reported.
 constexpr double SAME_EPOCH = 0.01;
 constexpr unsigned MAX_GPS_SATS = 15;
@@ -84,11 +87,15 @@ void JAVAD_Base::Init_Data() {
     if (open_epoch) Free_Obs(open_epoch);
     open_epoch = nullptr;
     epoch_awaits_date = false;
+    signals_only_epoch = false;
     signal_epochs.Reset();
 }
 
 void JAVAD_Base::Open_Epoch() {
     open_epoch = Malloc_Obs(MAX_SATS);
+    // Nobody takes the exact epochs (a host that takes the epochs of every signal in their
+    // place): their values would only be decoded to be given back.
+    signals_only_epoch = recording_mode && !static_cast<const Obs_Server&>(*this).Client();
     if (open_epoch) {
         for (int slot = 0; slot < MAX_SATS; ++slot) open_epoch->StoreUint8Obs(OBS_BYTE35, 0, slot);
         // The epoch starts with the satellite list of the last index record; this epoch's
@@ -136,6 +143,9 @@ void JAVAD_Base::CheckForSend() {
     const uint32_t missing = required & ~epoch_flags;
 
     if (missing == 0) {
+        // A signals-only epoch has no values to mark: its losses of lock wait for the next
+        // epoch that is delivered.
+        const bool values = !signals_only_epoch;
         For_Each_Assigned(sat_count < MAX_SATS ? sat_count : MAX_SATS, [&](uint32_t e, int slot) {
             const uint8_t index = sat_index[e];
             const uint8_t number = slot_sat[slot];
@@ -152,6 +162,7 @@ void JAVAD_Base::CheckForSend() {
                 }
             }
             last_seen[index] = receiver_time;
+            if (!values) return;
             for (int k = 0; k < SIGNALS; ++k) {
                 // A loss of lock on a signal without a value waits for an epoch with one.
                 if (pending && pending[k] && marks[k] != QUALITY_NO_VALUE) {
@@ -163,19 +174,27 @@ void JAVAD_Base::CheckForSend() {
             const int l2_snr = static_cast<int>(epoch.ReadFloatObs(OBS_SNR_L2, slot));
             if (l2_snr >= 15 && l2_snr < 30) epoch.StoreFloatObs(OBS_SNR_L2, 31.0f, slot);
         });
-        epoch.StoreUint8Epo(EPO_SAT_COUNT, static_cast<uint8_t>(gps_count + glonass_count));
-        epoch.StoreUint8Epo(EPO_BYTE6, 0);
-        epoch.StoreUint8Epo(EPO_BYTE8, 0);
+        if (values) {
+            epoch.StoreUint8Epo(EPO_SAT_COUNT, static_cast<uint8_t>(gps_count + glonass_count));
+            epoch.StoreUint8Epo(EPO_BYTE6, 0);
+            epoch.StoreUint8Epo(EPO_BYTE8, 0);
 
-        Limit_GPS_Satellites(epoch);
+            Limit_GPS_Satellites(epoch);
 
-        std::memset(gps_in_last_epoch, 0, sizeof gps_in_last_epoch);
-        const int count = epoch.ReadUint8Epo(EPO_SAT_COUNT);
-        for (int position = 0; position < count; ++position)
-            if (Is_GPS(epoch, position))
-                gps_in_last_epoch[epoch.ReadUint8Obs(OBS_SAT_NUMBER, position)] = 1;
+            std::memset(gps_in_last_epoch, 0, sizeof gps_in_last_epoch);
+            const int count = epoch.ReadUint8Epo(EPO_SAT_COUNT);
+            for (int position = 0; position < count; ++position)
+                if (Is_GPS(epoch, position))
+                    gps_in_last_epoch[epoch.ReadUint8Obs(OBS_SAT_NUMBER, position)] = 1;
+        } else {
+            // As after an epoch that was not delivered: the next one limits its GPS
+            // satellites without regard to this one's.
+            std::memset(gps_in_last_epoch, 1, sizeof gps_in_last_epoch);
+        }
         last_sent_time = epoch.ReadDoubleEpo(EPO_TIME);
-        if (recording_mode && !static_cast<const Obs_Server&>(*this).Client()) {
+        // A client that came while a signals-only epoch was open gets the next epoch: this
+        // one has no values.
+        if (!values || (recording_mode && !static_cast<const Obs_Server&>(*this).Client())) {
             // Nobody takes the exact epochs (a host that takes the epochs of every signal in
             // their place): their values are not judged; the time goes on as with a delivery.
             Pass_Epoch_Time(epoch);
@@ -186,13 +205,14 @@ void JAVAD_Base::CheckForSend() {
     } else {
         if (std::fabs(last_sent_time - epoch.ReadDoubleEpo(EPO_TIME)) > SAME_EPOCH) {
             std::memset(gps_in_last_epoch, 1, sizeof gps_in_last_epoch);
-            Report_Missing(__LINE__, missing);
+            Report_Missing(LINE_EPOCH_INCOMPLETE, missing);
         }
         Free_Obs(open_epoch);
     }
     epoch_flags &= ~reset_epoch;
     open_epoch = nullptr;
     epoch_awaits_date = false;
+    signals_only_epoch = false;
 }
 
 void JAVAD_Base::Limit_GPS_Satellites(EPO_DATA& epoch) {

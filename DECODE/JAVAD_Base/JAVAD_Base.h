@@ -304,6 +304,9 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     void Assign_Slot(uint32_t entry, uint32_t slot, uint8_t number);
     // Slots for the GPS entries of the last index record; every other entry gets none.
     void Assign_GPS_Slots();
+    // A signals-only epoch: the slots a phase record of size-byte elements visits hold a phase
+    // of type (no value of its own), as the record's handler would have left them.
+    void Hold_Phase_Slots(uint32_t size, ObsDataTypes type);
     // A new arc of the integer carrier phase of a satellite index and signal: the next raw
     // value is the reference and counts no turn.
     void Restart_Phase(uint8_t index, int signal);
@@ -414,6 +417,12 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     // Recording mode: the open epoch came before any date and waits for the date record (or
     // the GPS time) that follows it.
     bool epoch_awaits_date = false;
+    // Recording mode: no client took the exact epochs when the open one was opened, so its
+    // observation records are decoded for the signal epochs alone. Of the exact handlers only
+    // what the rest needs runs: the C/A code (clock jumps, the deltas' reference), the integer
+    // phases (their turns, which the signal epochs take), the tracking times and which slots
+    // hold a phase (a new arc's restart); its values are never delivered.
+    bool signals_only_epoch = false;
     greis::Signal_Epoch_Assembler signal_epochs{Error()};
     // Kept over resets, as the stream's era is.
     Week1024_State week_state;
@@ -434,9 +443,6 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     bool Run_Handler(const command_entry& row);
     // Recording mode: the framed record for the signal epochs, after its handler.
     void Signal_Record(const command_entry& row, bool handled);
-    // Recording mode: the integer phases of signal 0..2 ("pc", "p1", "p2") just stored, with
-    // their turns counted, to the signal epochs.
-    void Integer_Phases_To_Signal_Epochs(int signal);
     // Recording mode: the input has ended; an epoch still open is complete.
     void Finish_Recording_Epochs();
     // Recording mode: an epoch opened before any date record, dated by the date or GPS time

@@ -69,7 +69,17 @@ bool JAVAD_Base::New_Arc(uint8_t index) const {
     return std::fabs(last_seen[index] - receiver_time) > ARC_GAP;
 }
 
+void JAVAD_Base::Hold_Phase_Slots(uint32_t size, ObsDataTypes type) {
+    For_Each_Slot(size, [&](uint32_t, int slot, const unsigned char*) {
+        Store_Double(open_epoch, slot, type, 0.0);
+    });
+}
+
 bool JAVAD_Base::Phase(ObsDataTypes type) {
+    if (signals_only_epoch) {
+        Hold_Phase_Slots(8, type);
+        return true;
+    }
     EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(8, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint64_t bits = Field_U64(element);
@@ -80,9 +90,13 @@ bool JAVAD_Base::Phase(ObsDataTypes type) {
 }
 
 bool JAVAD_Base::Phase_Int(ObsDataTypes type) {
+    static constexpr signals::Slot SLOTS[SIGNALS] = {signals::Slot::CA, signals::Slot::P1,
+                                                     signals::Slot::P2};
     const int signal = Signal_Of(type);
     EPO_DATA* const epoch = open_epoch;
     const int32_t jump_ms = ms_jump;
+    // The recording mode's signal epochs take the phases with their turns counted.
+    const bool to_signal_epochs = recording_mode;
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint8_t index = sat_index[entry];
         const uint32_t raw = Field_U32(element);
@@ -104,13 +118,19 @@ bool JAVAD_Base::Phase_Int(ObsDataTypes type) {
             wraps =
                 static_cast<int32_t>(static_cast<uint32_t>(wraps) - static_cast<uint32_t>(turns));
         }
-        Store_Double(epoch, slot, type, (wraps * TURN_STEPS + raw) / PHASE_STEPS_PER_CYCLE);
+        const double cycles = (wraps * TURN_STEPS + raw) / PHASE_STEPS_PER_CYCLE;
+        Store_Double(epoch, slot, type, cycles);
+        if (to_signal_epochs) signal_epochs.Phase(entry, SLOTS[signal], cycles);
         reference = raw;
     });
     return true;
 }
 
 bool JAVAD_Base::Phase_Delta(ObsDataTypes type) {
+    if (signals_only_epoch) {
+        Hold_Phase_Slots(4, type);
+        return true;
+    }
     EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const auto seconds = Float_Delta_Seconds(element, ca_code[entry]);
@@ -121,6 +141,10 @@ bool JAVAD_Base::Phase_Delta(ObsDataTypes type) {
 }
 
 bool JAVAD_Base::Phase_Int_Delta(ObsDataTypes type) {
+    if (signals_only_epoch) {
+        Hold_Phase_Slots(4, type);
+        return true;
+    }
     EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint32_t bits = Field_U32(element);

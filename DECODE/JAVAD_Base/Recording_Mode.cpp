@@ -271,24 +271,11 @@ void JAVAD_Base::Signal_Record(const command_entry& row, bool handled) {
         case 'p' << 8 | 'c':
         case 'p' << 8 | '1':
         case 'p' << 8 | '2':
-            if (handled) Integer_Phases_To_Signal_Epochs(second == 'c' ? 0 : second - '0');
+            // Their handler hands each phase over with its turns counted.
             return;
         default:
             signal_epochs.Record(Signal_Record_Of(first, second), body, body_length);
     }
-}
-
-void JAVAD_Base::Integer_Phases_To_Signal_Epochs(int signal) {
-    if (!open_epoch) return;
-    static constexpr signals::Slot SLOTS[SIGNALS] = {signals::Slot::CA, signals::Slot::P1,
-                                                     signals::Slot::P2};
-    const EPO_DATA& epoch = *open_epoch;
-    const int type = OBS_PHASE_CA + signal;
-    // A no-value element stored a 0 in the exact epoch: it gives no phase.
-    For_Each_Slot(4, [&](uint32_t e, int slot, const unsigned char* element) {
-        if (Field_U32(element) == PHASE_NO_VALUE || !epoch.Holds(type, slot)) return;
-        signal_epochs.Phase(e, SLOTS[signal], epoch.ReadDoubleObs(type, slot));
-    });
 }
 
 void JAVAD_Base::Finish_Recording_Epochs() {

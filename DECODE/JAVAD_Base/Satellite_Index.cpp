@@ -106,6 +106,7 @@ bool JAVAD_Base::GlonassSatellitesNumbers() {
 }
 
 bool JAVAD_Base::Elevation() {
+    if (signals_only_epoch) return true;
     For_Each_Slot(1, [&](uint32_t, int slot, const unsigned char* element) {
         const auto degrees = static_cast<int8_t>(element[0]);
         Store_Double(open_epoch, slot, OBS_ELEVATION, degrees == NO_ELEVATION ? 0.0 : degrees);
@@ -114,6 +115,7 @@ bool JAVAD_Base::Elevation() {
 }
 
 bool JAVAD_Base::Azimuth() {
+    if (signals_only_epoch) return true;
     For_Each_Slot(1, [&](uint32_t, int slot, const unsigned char* element) {
         const uint8_t half_degrees = element[0];
         Store_Double(open_epoch, slot, OBS_AZIMUTH,

@@ -3,6 +3,7 @@
 // time or the end of the input, then built and sent.
 #include "JAVAD_Base/Signal_Epoch.h"
 
+#include <bit>
 #include <cmath>
 
 namespace greis {
@@ -15,6 +16,9 @@ constexpr double SECONDS_PER_DAY = 86400.0;
 constexpr double DAY_ROLL_OVER = SECONDS_PER_DAY / 2.0;
 // Times that agree to this are one epoch's (the records carry whole milliseconds).
 constexpr double SAME_TIME = 0.0005;  // s
+// Source lines stamped on the reports; logs refer to them.
+constexpr int LINE_UNDATED = 98;
+constexpr int LINE_NO_FREE_EPOCH = 107;
 
 using signals::Signal_Observation;
 
@@ -71,8 +75,25 @@ void Signal_Epoch_Assembler::Clear_Values() {
         Entry& entry = entries_[e];
         entry.has_direction = false;
         entry.lock = signals::Lock::Unknown;
-        entry.slots = {};
+        for (uint32_t held = entry.slots_held; held; held &= held - 1)
+            entry.slots[static_cast<size_t>(std::countr_zero(held))] = {};
+        entry.slots_held = 0;
     }
+}
+
+void Signal_Epoch_Assembler::Clear_Entry_Values(Entry& entry) {
+    entry.has_direction = false;
+    entry.elevation = entry.azimuth = 0.0f;
+    entry.lock = signals::Lock::Unknown;
+    for (uint32_t held = entry.slots_held; held; held &= held - 1)
+        entry.slots[static_cast<size_t>(std::countr_zero(held))] = {};
+    entry.slots_held = 0;
+}
+
+bool Signal_Epoch_Assembler::Has_Values() const {
+    for (uint32_t e = 0; e < entry_count_; ++e)
+        if (entries_[e].slots_held) return true;
+    return false;
 }
 
 void Signal_Epoch_Assembler::Reset() {
@@ -80,22 +101,17 @@ void Signal_Epoch_Assembler::Reset() {
     day_start_ = 0.0;
     second_of_day_ = 0.0;
     entry_count_ = 0;
+    index_reusable_ = false;
     last_tracking_.fill(0xFFFF);
 }
 
 void Signal_Epoch_Assembler::Close() {
     if (!open_) return;
     open_ = false;
-    const bool has_values = [&] {
-        for (uint32_t e = 0; e < entry_count_; ++e)
-            for (const Pending& p : entries_[e].slots)
-                if (p.present) return true;
-        return false;
-    }();
     // An epoch that never received an observation (a time record alone) is no epoch.
-    if (!has_values) return;
+    if (!Has_Values()) return;
     if (!dated_) {
-        errors_.Set("DECODE\\JAVAD_Base", __LINE__);
+        errors_.Set("DECODE\\JAVAD_Base", LINE_UNDATED);
         errors_.Print_Out(3, 47, "Epoch at %.3f s of the day has no date, given up",
                           second_of_day_);
         return;
@@ -104,7 +120,7 @@ void Signal_Epoch_Assembler::Close() {
     if (!server_.Client()) return;
     signals::Observation_Epoch* epoch = server_.Malloc_Signal_Obs();
     if (!epoch) {
-        errors_.Set("DECODE\\JAVAD_Base", __LINE__);
+        errors_.Set("DECODE\\JAVAD_Base", LINE_NO_FREE_EPOCH);
         errors_.Print_Out(3, 47, "No free signal epoch for %.3f s of the day, given up",
                           second_of_day_);
         return;
@@ -126,9 +142,7 @@ bool Signal_Epoch_Assembler::Build(signals::Observation_Epoch& epoch) {
         // name for any output.
         if (!entry.known) continue;
         if (entry.id.system == signals::System::GLONASS && entry.id.number == 0) continue;
-        uint8_t present = 0;
-        for (const Pending& p : entry.slots) present |= p.present;
-        if (!present) continue;
+        if (!entry.slots_held) continue;
         signals::Satellite_Observation sat;
         sat.id = entry.id;
         sat.greis_index = entry.index;
@@ -136,9 +150,9 @@ bool Signal_Epoch_Assembler::Build(signals::Observation_Epoch& epoch) {
         sat.elevation = entry.elevation;
         sat.azimuth = entry.azimuth;
         sat.first_signal = static_cast<uint32_t>(epoch.signals.size());
-        for (int slot = 0; slot < signals::SLOT_COUNT; ++slot) {
+        for (uint32_t held = entry.slots_held; held; held &= held - 1) {
             Signal_Observation out;
-            if (Resolve(entry, slot, out)) epoch.signals.push_back(out);
+            if (Resolve(entry, std::countr_zero(held), out)) epoch.signals.push_back(out);
         }
         sat.signal_count = static_cast<uint32_t>(epoch.signals.size()) - sat.first_signal;
         if (sat.signal_count) epoch.satellites.push_back(sat);
@@ -151,7 +165,7 @@ bool Signal_Epoch_Assembler::Resolve(const Entry& entry, int slot, Signal_Observ
     if (!p.present) return false;
     const Pending& ca = entry.slots[0];
     const auto system = entry.id.system;
-    const int row = signals::Signal_Index(system, static_cast<signals::Slot>(slot));
+    const int row = entry.rows[static_cast<size_t>(slot)];
     // The carriers only where a relative value is resolved: most values are full ones.
     double carrier_found = -1.0;
     const auto carrier = [&] {

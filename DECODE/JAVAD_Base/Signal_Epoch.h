@@ -60,7 +60,10 @@ class Signal_Epoch_Assembler {
     void Set_Smoothing_Applied(bool on) { smoothing_applied_ = on; }
     bool Smoothing_Applied() const { return smoothing_applied_; }
     // Galileo's unit of the integer code, s (1e-11 up to firmware 3.6.7).
-    void Set_Galileo_Code_Unit(double seconds) { galileo_code_unit_ = seconds; }
+    void Set_Galileo_Code_Unit(double seconds) {
+        galileo_code_unit_ = seconds;
+        index_reusable_ = false;
+    }
 
     // The time records. A receiver time opens an epoch; its date comes from the day of the
     // last date record or GPS time, or from a date or GPS time that follows within the epoch.
@@ -75,7 +78,17 @@ class Signal_Epoch_Assembler {
     void Record(const Signal_Record_Kind& kind, const unsigned char* body, uint32_t length);
     // A phase of the open epoch, cycles, that the exact epoch's decoding counted already: the
     // integer phases ("pc", "p1", "p2") count whole turns across epochs and clock jumps.
-    void Phase(uint32_t entry, signals::Slot slot, double cycles);
+    // Inline: the decoder hands over each value as it counts it.
+    void Phase(uint32_t entry, signals::Slot slot, double cycles) {
+        if (!open_ || entry >= entry_count_ || !server_.Client()) return;
+        Entry& e = entries_[entry];
+        const int s = signals::Index_Of(slot);
+        Pending& p = e.slots[static_cast<size_t>(s)];
+        p.phase = cycles;
+        p.present |= signals::Signal_Observation::PHASE;
+        p.relative &= static_cast<uint8_t>(~signals::Signal_Observation::PHASE);
+        e.slots_held |= static_cast<uint8_t>(1u << s);
+    }
     // Forgets the open epoch and the index (the decoder's Init_Data).
     void Reset();
 
@@ -97,19 +110,27 @@ class Signal_Epoch_Assembler {
         float smoothing = 0.0f;
     };
     struct Entry {
+        // What the index says of the entry, found once per index record that differs.
         uint8_t index = 0;
         bool known = false;  // the index names a satellite of a known system
         signals::Satellite_Id id;
         // The integer code's scale of the system, s; unit 0: not decoded.
         double code_unit = 0.0, code_offset = 0.0;
+        // The row of the signal table of each slot (Signal_Index).
+        std::array<uint8_t, signals::SLOT_COUNT> rows{};
+        // This epoch's.
         bool has_direction = false;
         float elevation = 0.0f, azimuth = 0.0f;
         signals::Lock lock = signals::Lock::Unknown;
+        // Bit s: slots[s] holds a value, so that only those are built and cleared.
+        uint8_t slots_held = 0;
         std::array<Pending, signals::SLOT_COUNT> slots;
     };
 
     void Open(double second_of_day);
     void Clear_Values();
+    // The epoch's values of an entry gone, as a new index leaves them.
+    static void Clear_Entry_Values(Entry& entry);
     void Index(const unsigned char* body, uint32_t length);
     void Glonass_Numbers(const unsigned char* body, uint32_t length);
     void Tracking_Time(const unsigned char* body, uint32_t count);
@@ -119,6 +140,7 @@ class Signal_Epoch_Assembler {
     // Builds the pending values into epoch; false when there is nothing to send.
     bool Build(signals::Observation_Epoch& epoch);
     bool Resolve(const Entry& entry, int slot, signals::Signal_Observation& out) const;
+    bool Has_Values() const;
     double Code_Unit(signals::System system) const;
 
     Error_Handler& errors_;
@@ -137,6 +159,10 @@ class Signal_Epoch_Assembler {
 
     std::array<Entry, MAX_ENTRIES> entries_{};
     uint32_t entry_count_ = 0;
+    // The bytes of the last index record: the same index again (as every epoch brings it)
+    // only clears the values.
+    std::array<uint8_t, MAX_ENTRIES> index_bytes_{};
+    bool index_reusable_ = false;
     // Tracking times of the last epoch by satellite index; 0xFFFF: none.
     std::array<uint16_t, 256> last_tracking_{};
     uint64_t epochs_sent_ = 0;

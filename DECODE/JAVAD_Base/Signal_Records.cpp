@@ -137,16 +137,19 @@ void Signal_Epoch_Assembler::Record(const Signal_Record_Kind& kind, const unsign
     Store(kind, body, count, size);
 }
 
-void Signal_Epoch_Assembler::Phase(uint32_t entry, Slot slot, double cycles) {
-    if (!open_ || entry >= entry_count_ || !server_.Client()) return;
-    Pending& p = entries_[entry].slots[static_cast<size_t>(signals::Index_Of(slot))];
-    p.phase = cycles;
-    p.present |= Signal_Observation::PHASE;
-    p.relative &= static_cast<uint8_t>(~Signal_Observation::PHASE);
-}
-
 void Signal_Epoch_Assembler::Index(const unsigned char* body, uint32_t length) {
     const uint32_t count = length < MAX_ENTRIES ? length : MAX_ENTRIES;
+    if (index_reusable_ && count == entry_count_ &&
+        std::memcmp(body, index_bytes_.data(), count) == 0) {
+        // The same satellites: what the index says of them stands; the GLONASS slots come
+        // again with the numbers record.
+        for (uint32_t e = 0; e < count; ++e) {
+            Entry& entry = entries_[e];
+            Clear_Entry_Values(entry);
+            if (entry.id.system == signals::System::GLONASS) entry.id.number = 0;
+        }
+        return;
+    }
     for (uint32_t e = 0; e < count; ++e) {
         Entry& entry = entries_[e];
         entry = Entry{};
@@ -155,12 +158,17 @@ void Signal_Epoch_Assembler::Index(const unsigned char* body, uint32_t length) {
         entry.known = id.has_value();
         if (!id) continue;
         entry.id = *id;
+        for (int slot = 0; slot < signals::SLOT_COUNT; ++slot)
+            entry.rows[static_cast<size_t>(slot)] =
+                static_cast<uint8_t>(signals::Signal_Index(id->system, static_cast<Slot>(slot)));
         if (const auto scale = signals::Integer_Code(id->system)) {
             entry.code_unit = Code_Unit(id->system);
             entry.code_offset = scale->offset;
         }
     }
+    std::memcpy(index_bytes_.data(), body, count);
     entry_count_ = count;
+    index_reusable_ = true;
 }
 
 void Signal_Epoch_Assembler::Glonass_Numbers(const unsigned char* body, uint32_t length) {
@@ -194,18 +202,20 @@ void Signal_Epoch_Assembler::Tracking_Time(const unsigned char* body, uint32_t c
 void Signal_Epoch_Assembler::Store(const Signal_Record_Kind& kind, const unsigned char* body,
                                    uint32_t count, uint32_t size) {
     const auto slot = static_cast<size_t>(signals::Index_Of(kind.slot));
+    const auto slot_bit = static_cast<uint8_t>(1u << slot);
     // The family is chosen once per record, and its loop over the entries runs inline.
     const auto each = [&](auto&& store) {
         for (uint32_t e = 0; e < count; ++e)
             store(entries_[e], entries_[e].slots[slot], body + e * size);
     };
     // A value of the entry's slot: present, and relative or not.
-    const auto set = [](Pending& p, uint8_t bit, bool relative) {
+    const auto set = [slot_bit](Entry& entry, Pending& p, uint8_t bit, bool relative) {
         p.present |= bit;
         if (relative)
             p.relative |= bit;
         else
             p.relative &= static_cast<uint8_t>(~bit);
+        entry.slots_held |= slot_bit;
     };
     switch (kind.family) {
         case Signal_Family::Elevation:
@@ -221,12 +231,12 @@ void Signal_Epoch_Assembler::Store(const Signal_Record_Kind& kind, const unsigne
                 if (element[0] != NO_VALUE_U8) entry.azimuth = 2.0f * element[0];
             });
         case Signal_Family::Code:
-            return each([&](Entry&, Pending& p, const unsigned char* element) {
+            return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 const uint64_t bits = Field_U64(element);
                 const double seconds = Bits_F64(bits);
                 if (bits == NO_VALUE_F64 || !std::isfinite(seconds)) return;
                 p.code = seconds * SPEED_OF_LIGHT;
-                set(p, Signal_Observation::CODE, false);
+                set(entry, p, Signal_Observation::CODE, false);
             });
         case Signal_Family::Code_Int:
             return each([&](Entry& entry, Pending& p, const unsigned char* element) {
@@ -234,68 +244,68 @@ void Signal_Epoch_Assembler::Store(const Signal_Record_Kind& kind, const unsigne
                 if (bits == NO_VALUE_I32 || entry.code_unit == 0.0) return;
                 p.code = (static_cast<int32_t>(bits) * entry.code_unit + entry.code_offset) *
                          SPEED_OF_LIGHT;
-                set(p, Signal_Observation::CODE, false);
+                set(entry, p, Signal_Observation::CODE, false);
             });
         case Signal_Family::Code_Relative:
-            return each([&](Entry&, Pending& p, const unsigned char* element) {
+            return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 const uint16_t bits = Field_U16(element);
                 if (bits == NO_VALUE_I16) return;
                 p.code = static_cast<int16_t>(bits) * RELATIVE_CODE_UNIT + RELATIVE_CODE_OFFSET;
-                set(p, Signal_Observation::CODE, true);
+                set(entry, p, Signal_Observation::CODE, true);
             });
         case Signal_Family::Phase:
-            return each([&](Entry&, Pending& p, const unsigned char* element) {
+            return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 const uint64_t bits = Field_U64(element);
                 const double cycles = Bits_F64(bits);
                 if (bits == NO_VALUE_F64 || !std::isfinite(cycles)) return;
                 p.phase = cycles;
-                set(p, Signal_Observation::PHASE, false);
+                set(entry, p, Signal_Observation::PHASE, false);
             });
         case Signal_Family::Phase_Relative:
-            return each([&](Entry&, Pending& p, const unsigned char* element) {
+            return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 const uint32_t bits = Field_U32(element);
                 if (bits == NO_VALUE_I32) return;
                 p.phase = static_cast<int32_t>(bits) * RELATIVE_PHASE_UNIT;
-                set(p, Signal_Observation::PHASE, true);
+                set(entry, p, Signal_Observation::PHASE, true);
             });
         case Signal_Family::Doppler:
-            return each([&](Entry&, Pending& p, const unsigned char* element) {
+            return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 const uint32_t bits = Field_U32(element);
                 if (bits == NO_VALUE_I32) return;
                 // The receiver counts the Doppler with the opposite sign.
                 p.doppler = -(static_cast<int32_t>(bits) * DOPPLER_UNIT);
-                set(p, Signal_Observation::DOPPLER, false);
+                set(entry, p, Signal_Observation::DOPPLER, false);
             });
         case Signal_Family::Doppler_Relative:
-            return each([&](Entry&, Pending& p, const unsigned char* element) {
+            return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 const uint16_t bits = Field_U16(element);
                 if (bits == NO_VALUE_I16) return;
                 p.doppler = static_cast<int16_t>(bits) * DOPPLER_UNIT;
-                set(p, Signal_Observation::DOPPLER, true);
+                set(entry, p, Signal_Observation::DOPPLER, true);
             });
         case Signal_Family::Smoothing:
-            return each([&](Entry&, Pending& p, const unsigned char* element) {
+            return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 const double seconds =
                     size == 10 ? Bits_F64(Field_U64(element)) : Bits_F32(Field_U32(element));
                 if (!std::isfinite(seconds)) return;
                 p.smoothing = static_cast<float>(seconds * SPEED_OF_LIGHT);
-                set(p, Signal_Observation::SMOOTHING, false);
+                set(entry, p, Signal_Observation::SMOOTHING, false);
             });
         case Signal_Family::Smoothing_Int:
-            return each([&](Entry&, Pending& p, const unsigned char* element) {
+            return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 const uint16_t bits = Field_U16(element);
                 if (bits == NO_VALUE_I16) return;
                 p.smoothing = static_cast<float>(static_cast<int16_t>(bits) * SMOOTHING_UNIT *
                                                  SPEED_OF_LIGHT);
-                set(p, Signal_Observation::SMOOTHING, false);
+                set(entry, p, Signal_Observation::SMOOTHING, false);
             });
         case Signal_Family::Snr:
         case Signal_Family::Snr_Quarter: {
             const float unit = kind.family == Signal_Family::Snr_Quarter ? QUARTER_DB_HZ : 1.0f;
-            return each([&](Entry&, Pending& p, const unsigned char* element) {
+            return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 if (element[0] == NO_VALUE_U8) return;
                 p.snr = element[0] * unit;
-                set(p, Signal_Observation::SNR, false);
+                set(entry, p, Signal_Observation::SNR, false);
             });
         }
         default:
