@@ -119,19 +119,22 @@ void JAVAD_Base::Missing_List(uint32_t missing, char* out, size_t size) {
     if (!out || size == 0) return;
     out[0] = '\0';
     size_t used = 0;
+    // Appended by hand: a formatted print per name costs more than the whole list. What does
+    // not fit is cut off, the list ending in the last byte.
+    const auto append = [&](const char* text) {
+        for (; *text; ++text) {
+            if (used + 1 >= size) return false;
+            out[used++] = *text;
+        }
+        return true;
+    };
     for (int row = 0; row < command_tabelle_size && missing != 0; ++row) {
         const command_entry& entry = command_tabelle[row];
         if (!(entry.flag & missing)) continue;
         missing &= ~entry.flag;
-        const int written =
-            std::snprintf(out + used, size - used, "%s%s", used ? ", " : "", entry.short_name);
-        if (written < 0) break;
-        used += static_cast<size_t>(written);
-        if (used >= size) {
-            out[size - 1] = '\0';
-            break;
-        }
+        if (!(used == 0 || append(", ")) || !append(entry.short_name)) break;
     }
+    out[used] = '\0';
 }
 
 void JAVAD_Base::CheckForSend() {

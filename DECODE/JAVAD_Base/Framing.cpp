@@ -15,7 +15,7 @@
 
 using namespace greis;
 
-namespace {
+namespace greis {
 
 // Whole elements of size bytes in rest bytes (1 for a record without elements). Most element
 // sizes are powers of two: a shift spares the division on every record.
@@ -27,7 +27,7 @@ uint32_t Element_Sets(uint32_t rest, uint32_t size) {
     return rest / size;
 }
 
-}  // namespace
+}  // namespace greis
 
 int JAVAD_Base::command_tabelle_compare(const void* a, const void* b) {
     const auto* x = static_cast<const command_entry*>(a);

@@ -16,6 +16,9 @@ enum Frame_State : int {
     BODY = 6,
 };
 
+// Whole elements of size bytes in rest bytes (1 for a record without elements); Framing.cpp.
+uint32_t Element_Sets(uint32_t rest, uint32_t size);
+
 // Value of a hexadecimal digit, or -1.
 inline int Hex_Digit(unsigned value) {
     if (value >= '0' && value <= '9') return static_cast<int>(value - '0');

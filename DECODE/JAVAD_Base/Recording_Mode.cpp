@@ -135,7 +135,8 @@ bool JAVAD_Base::For_Signal_Epochs_Alone(const command_entry& row, uint32_t leng
     // it goes to the signal epochs alone.
     if (!row.per_satellite || row.element_size == 0) return false;
     const uint32_t rest = length - size_of_checksum[row.checksum_kind] - row.fixed_size;
-    return rest % row.element_size != 0 || rest / row.element_size > MAX_SATS;
+    const uint32_t sets = Element_Sets(rest, row.element_size);
+    return rest != sets * row.element_size || sets > MAX_SATS;
 }
 
 bool JAVAD_Base::Longer_Record_Fits(const command_entry& row, uint32_t length) {

@@ -143,19 +143,23 @@ bool Signal_Epoch_Assembler::Build(signals::Observation_Epoch& epoch) {
         if (!entry.known) continue;
         if (entry.id.system == signals::System::GLONASS && entry.id.number == 0) continue;
         if (!entry.slots_held) continue;
-        signals::Satellite_Observation sat;
+        // Built where they stay: a copy of values just written field by field would wait for
+        // those writes.
+        const auto first_signal = static_cast<uint32_t>(epoch.signals.size());
+        for (uint32_t held = entry.slots_held; held; held &= held - 1) {
+            Signal_Observation& out = epoch.signals.emplace_back();
+            if (!Resolve(entry, std::countr_zero(held), out)) epoch.signals.pop_back();
+        }
+        const auto signal_count = static_cast<uint32_t>(epoch.signals.size()) - first_signal;
+        if (!signal_count) continue;
+        signals::Satellite_Observation& sat = epoch.satellites.emplace_back();
         sat.id = entry.id;
         sat.greis_index = entry.index;
         sat.has_direction = entry.has_direction;
         sat.elevation = entry.elevation;
         sat.azimuth = entry.azimuth;
-        sat.first_signal = static_cast<uint32_t>(epoch.signals.size());
-        for (uint32_t held = entry.slots_held; held; held &= held - 1) {
-            Signal_Observation out;
-            if (Resolve(entry, std::countr_zero(held), out)) epoch.signals.push_back(out);
-        }
-        sat.signal_count = static_cast<uint32_t>(epoch.signals.size()) - sat.first_signal;
-        if (sat.signal_count) epoch.satellites.push_back(sat);
+        sat.first_signal = first_signal;
+        sat.signal_count = signal_count;
     }
     return !epoch.satellites.empty();
 }
@@ -164,16 +168,8 @@ bool Signal_Epoch_Assembler::Resolve(const Entry& entry, int slot, Signal_Observ
     const Pending& p = entry.slots[static_cast<size_t>(slot)];
     if (!p.present) return false;
     const Pending& ca = entry.slots[0];
-    const auto system = entry.id.system;
     const int row = entry.rows[static_cast<size_t>(slot)];
-    // The carriers only where a relative value is resolved: most values are full ones.
-    double carrier_found = -1.0;
-    const auto carrier = [&] {
-        if (carrier_found < 0.0)
-            carrier_found =
-                signals::Carrier_Frequency(signals::Signal(row), entry.id.glonass_channel);
-        return carrier_found;
-    };
+    const double carrier = entry.carriers[static_cast<size_t>(slot)];
     // The relative values count from the C/A slot's raw code and its Doppler.
     const bool ca_code =
         (ca.present & Signal_Observation::CODE) && !(ca.relative & Signal_Observation::CODE);
@@ -195,7 +191,7 @@ bool Signal_Epoch_Assembler::Resolve(const Entry& entry, int slot, Signal_Observ
             drop(Signal_Observation::CODE);
     }
     if (p.relative & Signal_Observation::PHASE) {
-        const double f = ca_code ? carrier() : 0.0;
+        const double f = ca_code ? carrier : 0.0;
         if (f > 0.0)
             out.phase = (p.phase + ca.code / SPEED_OF_LIGHT) * f;
         else
@@ -203,11 +199,8 @@ bool Signal_Epoch_Assembler::Resolve(const Entry& entry, int slot, Signal_Observ
     }
     if (p.relative & Signal_Observation::DOPPLER) {
         // The receiver's Doppler of this signal scaled to the C/A carrier, less the C/A one.
-        const double f = ca_doppler ? carrier() : 0.0;
-        const double ca_f =
-            f > 0.0 ? signals::Carrier_Frequency(signals::Signal(system, signals::Slot::CA),
-                                                 entry.id.glonass_channel)
-                    : 0.0;
+        const double f = ca_doppler ? carrier : 0.0;
+        const double ca_f = f > 0.0 ? entry.carriers[0] : 0.0;
         if (f > 0.0 && ca_f > 0.0)
             out.doppler = (ca.doppler - p.doppler) * f / ca_f;
         else

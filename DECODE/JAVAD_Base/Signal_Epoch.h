@@ -116,8 +116,10 @@ class Signal_Epoch_Assembler {
         signals::Satellite_Id id;
         // The integer code's scale of the system, s; unit 0: not decoded.
         double code_unit = 0.0, code_offset = 0.0;
-        // The row of the signal table of each slot (Signal_Index).
+        // The row of the signal table of each slot (Signal_Index), and its carrier on the
+        // entry's GLONASS channel, Hz.
         std::array<uint8_t, signals::SLOT_COUNT> rows{};
+        std::array<double, signals::SLOT_COUNT> carriers{};
         // This epoch's.
         bool has_direction = false;
         float elevation = 0.0f, azimuth = 0.0f;

@@ -158,9 +158,12 @@ void Signal_Epoch_Assembler::Index(const unsigned char* body, uint32_t length) {
         entry.known = id.has_value();
         if (!id) continue;
         entry.id = *id;
-        for (int slot = 0; slot < signals::SLOT_COUNT; ++slot)
-            entry.rows[static_cast<size_t>(slot)] =
-                static_cast<uint8_t>(signals::Signal_Index(id->system, static_cast<Slot>(slot)));
+        for (size_t slot = 0; slot < signals::SLOT_COUNT; ++slot) {
+            const int row = signals::Signal_Index(id->system, static_cast<Slot>(slot));
+            entry.rows[slot] = static_cast<uint8_t>(row);
+            entry.carriers[slot] =
+                signals::Carrier_Frequency(signals::Signal(row), id->glonass_channel);
+        }
         if (const auto scale = signals::Integer_Code(id->system)) {
             entry.code_unit = Code_Unit(id->system);
             entry.code_offset = scale->offset;
