@@ -15,6 +15,7 @@ unsigned char Rotate_Times(unsigned char s, size_t times) {
 }  // namespace
 
 unsigned char calc_checksum_words(unsigned char start, const unsigned char* bytes, size_t count) {
+    constexpr bool little = std::endian::native == std::endian::little;
     uint64_t lanes = 0;
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -22,17 +23,20 @@ unsigned char calc_checksum_words(unsigned char start, const unsigned char* byte
         std::memcpy(&word, bytes + i, sizeof word);
         lanes ^= word;
     }
+    // The last bytes, fewer than eight, where a whole word would have put them: in registers,
+    // as bytes XORed one by one into memory wait for each other.
+    uint64_t tail = 0;
+    for (size_t j = 0; i + j < count; ++j)
+        tail |= uint64_t{bytes[i + j]} << (8 * (little ? j : 7 - j));
+    lanes ^= tail;
     // Folded to four lanes: the bytes four positions apart go together.
     const auto folded = static_cast<uint32_t>(lanes ^ (lanes >> 32));
-    unsigned char by_position[4];
+    unsigned char s = Rotate_Times(start, count);
     for (int lane = 0; lane < 4; ++lane) {
         // Lane r of the word holds the bytes whose positions are r mod 4 (little-endian order).
-        const int position = std::endian::native == std::endian::little ? lane : 3 - lane;
-        by_position[position] = static_cast<unsigned char>(folded >> (8 * lane));
+        const size_t position = static_cast<size_t>(little ? lane : 3 - lane);
+        s ^= Rotate_Times(static_cast<unsigned char>(folded >> (8 * lane)), count - 1 - position);
     }
-    for (; i < count; ++i) by_position[i & 3] ^= bytes[i];
-    unsigned char s = Rotate_Times(start, count);
-    for (size_t r = 0; r < 4; ++r) s ^= Rotate_Times(by_position[r], count - 1 - r);
     return s;
 }
 
