@@ -396,10 +396,11 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     uint32_t command_counter = 0;
     uint32_t last_reply_number = 0;
     bool recording_mode = false;
-    // Recording mode: the bytes that may be the next header, and the header of the record
-    // being read, from which the search goes on when the record fails.
+    // Recording mode: the bytes that may be the next header (and the byte after it, read
+    // with it), and the header of the record being read, from which the search goes on when
+    // the record fails.
     static constexpr uint32_t HEADER_SIZE = 5;
-    unsigned char header_window[HEADER_SIZE] = {};
+    unsigned char header_window[HEADER_SIZE + 1] = {};
     uint32_t window_fill = 0;
     unsigned char record_header[HEADER_SIZE] = {};
     uint64_t bytes_skipped = 0;

@@ -61,7 +61,10 @@ const JAVAD_Base::command_entry* JAVAD_Base::Find_Row(const unsigned char* id) c
 
 void JAVAD_Base::Seek_Record_Header(Byte_Server& server) {
     for (;;) {
-        window_fill += server.GetNBytes(header_window + window_fill, HEADER_SIZE - window_fill);
+        // A header mostly follows a line end: the two are read at once, and the byte read past
+        // a header that came without one is given back.
+        const uint32_t wanted = window_fill == 0 ? HEADER_SIZE + 1 : HEADER_SIZE - window_fill;
+        if (wanted > 0) window_fill += server.GetNBytes(header_window + window_fill, wanted);
         // The line ends between records start none: they are dropped together, without a try
         // at each.
         uint32_t ends = 0;
@@ -69,6 +72,10 @@ void JAVAD_Base::Seek_Record_Header(Byte_Server& server) {
         if (ends > 0) {
             Drop_From_Window(ends);
             continue;
+        }
+        if (window_fill > HEADER_SIZE) {
+            server.UnGetByte(static_cast<char>(header_window[HEADER_SIZE]));
+            window_fill = HEADER_SIZE;
         }
         if (window_fill < HEADER_SIZE) return;
         if (Frame_Recording_Header()) {
