@@ -459,7 +459,8 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     // The recording mode's framing (Recording_Mode.cpp).
     void Seek_Record_Header(Byte_Server& server);
     void Drop_From_Window(uint32_t n);
-    bool Frame_Recording_Header();
+    // The five bytes at header, of the window, as a record's header.
+    bool Frame_Recording_Header(const unsigned char* header);
     bool Recording_Header_Fits();
     // Recording mode: a record that current firmware makes longer, with its known fields.
     static bool Longer_Record_Fits(const command_entry& row, uint32_t length);

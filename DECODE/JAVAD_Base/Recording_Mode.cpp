@@ -65,26 +65,27 @@ void JAVAD_Base::Seek_Record_Header(Byte_Server& server) {
         // a header that came without one is given back.
         const uint32_t wanted = window_fill == 0 ? HEADER_SIZE + 1 : HEADER_SIZE - window_fill;
         if (wanted > 0) window_fill += server.GetNBytes(header_window + window_fill, wanted);
-        // The line ends between records start none: they are dropped together, without a try
+        // The line ends between records start none: they are passed together, without a try
         // at each.
         uint32_t ends = 0;
         while (ends < window_fill && Is_Line_End(header_window[ends])) ++ends;
-        if (ends > 0) {
+        if (window_fill - ends < HEADER_SIZE) {
+            if (ends == 0) return;
             Drop_From_Window(ends);
             continue;
         }
-        if (window_fill > HEADER_SIZE) {
-            server.UnGetByte(static_cast<char>(header_window[HEADER_SIZE]));
-            window_fill = HEADER_SIZE;
+        if (window_fill - ends > HEADER_SIZE) {
+            server.UnGetByte(static_cast<char>(header_window[ends + HEADER_SIZE]));
+            --window_fill;
         }
-        if (window_fill < HEADER_SIZE) return;
-        if (Frame_Recording_Header()) {
+        // Tried where it stands: moved first, the header would wait for the bytes just read.
+        if (Frame_Recording_Header(header_window + ends)) {
             window_fill = 0;
             return;
         }
         // No record starts here: the search goes on from the next byte.
         ++bytes_skipped;
-        Drop_From_Window(1);
+        Drop_From_Window(ends + 1);
     }
 }
 
@@ -100,19 +101,19 @@ void JAVAD_Base::Skip_Cut_Header() {
     window_fill = 0;
 }
 
-bool JAVAD_Base::Frame_Recording_Header() {
+bool JAVAD_Base::Frame_Recording_Header(const unsigned char* header) {
     uint32_t length = 0;
-    if (!Length_Digits(header_window + 2, length)) return false;
-    const command_entry* row = Find_Row(header_window);
+    if (!Length_Digits(header + 2, length)) return false;
+    const command_entry* row = Find_Row(header);
     if (!row) {
-        unknown_record.id[0] = static_cast<char>(header_window[0]);
-        unknown_record.id[1] = static_cast<char>(header_window[1]);
+        unknown_record.id[0] = static_cast<char>(header[0]);
+        unknown_record.id[1] = static_cast<char>(header[1]);
         row = &unknown_record;
     }
-    if (row == &unknown_record && (!Is_Identifier_Char(header_window[0]) ||
-                                   !Is_Identifier_Char(header_window[1]) || length == 0))
+    if (row == &unknown_record &&
+        (!Is_Identifier_Char(header[0]) || !Is_Identifier_Char(header[1]) || length == 0))
         return false;
-    std::memcpy(record_header, header_window, HEADER_SIZE);
+    std::memcpy(record_header, header, HEADER_SIZE);
     act_data_struct = row;
     body_length = length;
     if (row != &unknown_record && !Recording_Header_Fits()) return false;
