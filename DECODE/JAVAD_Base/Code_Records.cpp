@@ -35,9 +35,14 @@ void Add_Correction(EPO_DATA* epoch, int slot, ObsDataTypes type, uint8_t qualit
 
 }  // namespace
 
+EPO_DATA* JAVAD_Base::Code_Epoch() const {
+    // A signals-only epoch keeps only the marks of the codes missing: a loss of lock waits for
+    // a value.
+    return signals_only_epoch ? nullptr : open_epoch;
+}
+
 bool JAVAD_Base::Code(ObsDataTypes type) {
-    if (signals_only_epoch) return true;
-    EPO_DATA* const epoch = open_epoch;
+    EPO_DATA* const epoch = Code_Epoch();
     For_Each_Slot(8, [&](uint32_t entry, int slot, const unsigned char* element) {
         const auto seconds = Full_Code(element);
         if (!seconds) return No_Value(entry, slot, type);
@@ -47,8 +52,7 @@ bool JAVAD_Base::Code(ObsDataTypes type) {
 }
 
 bool JAVAD_Base::Code_Int(ObsDataTypes type) {
-    if (signals_only_epoch) return true;
-    EPO_DATA* const epoch = open_epoch;
+    EPO_DATA* const epoch = Code_Epoch();
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const auto seconds = Int_Code(element);
         if (seconds) return Store_Double(epoch, slot, type, *seconds * SPEED_OF_LIGHT);
@@ -61,8 +65,7 @@ bool JAVAD_Base::Code_Int(ObsDataTypes type) {
 }
 
 bool JAVAD_Base::Code_Delta(ObsDataTypes type) {
-    if (signals_only_epoch) return true;
-    EPO_DATA* const epoch = open_epoch;
+    EPO_DATA* const epoch = Code_Epoch();
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const auto seconds = Float_Delta_Seconds(element, ca_code[entry]);
         if (!seconds) return No_Value(entry, slot, type);
@@ -72,8 +75,7 @@ bool JAVAD_Base::Code_Delta(ObsDataTypes type) {
 }
 
 bool JAVAD_Base::Code_Int_Delta(ObsDataTypes type) {
-    if (signals_only_epoch) return true;
-    EPO_DATA* const epoch = open_epoch;
+    EPO_DATA* const epoch = Code_Epoch();
     For_Each_Slot(2, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint16_t bits = Field_U16(element);
         const auto seconds =

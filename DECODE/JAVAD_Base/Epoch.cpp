@@ -146,8 +146,8 @@ void JAVAD_Base::CheckForSend() {
     const uint32_t missing = required & ~epoch_flags;
 
     if (missing == 0) {
-        // A signals-only epoch has no values to mark: its losses of lock wait for the next
-        // epoch that is delivered.
+        // A signals-only epoch keeps the phase counting and the losses of lock as a delivered
+        // one does; it has no signal-to-noise values to limit its GPS satellites by.
         const bool values = !signals_only_epoch;
         For_Each_Assigned(sat_count < MAX_SATS ? sat_count : MAX_SATS, [&](uint32_t e, int slot) {
             const uint8_t index = sat_index[e];
@@ -165,15 +165,15 @@ void JAVAD_Base::CheckForSend() {
                 }
             }
             last_seen[index] = receiver_time;
-            if (!values) return;
             for (int k = 0; k < SIGNALS; ++k) {
                 // A loss of lock on a signal without a value waits for an epoch with one.
                 if (pending && pending[k] && marks[k] != QUALITY_NO_VALUE) {
                     marks[k] |= QUALITY_LOSS_OF_LOCK;
                     pending[k] = 0;
                 }
-                epoch.StoreUint8Obs(OBS_QUALITY_CA + k, marks[k], slot);
+                if (values) epoch.StoreUint8Obs(OBS_QUALITY_CA + k, marks[k], slot);
             }
+            if (!values) return;
             const int l2_snr = static_cast<int>(epoch.ReadFloatObs(OBS_SNR_L2, slot));
             if (l2_snr >= 15 && l2_snr < 30) epoch.StoreFloatObs(OBS_SNR_L2, 31.0f, slot);
         });

@@ -298,15 +298,14 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     // visit(entry, slot) for the entries below count that have an epoch slot.
     template <class Visit>
     void For_Each_Assigned(uint32_t count, Visit&& visit) const;
+    // The epoch the code records store their values in: none for a signals-only epoch.
+    EPO_DATA* Code_Epoch() const;
     // Stores 0 under type and marks its signal of the entry as without value.
     void No_Value(uint32_t entry, int slot, ObsDataTypes type);
     // Gives an entry its epoch slot for a satellite number and stores the slot's identity.
     void Assign_Slot(uint32_t entry, uint32_t slot, uint8_t number);
     // Slots for the GPS entries of the last index record; every other entry gets none.
     void Assign_GPS_Slots();
-    // A signals-only epoch: the slots a phase record of size-byte elements visits hold a phase
-    // of type (no value of its own), as the record's handler would have left them.
-    void Hold_Phase_Slots(uint32_t size, ObsDataTypes type);
     // A new arc of the integer carrier phase of a satellite index and signal: the next raw
     // value is the reference and counts no turn.
     void Restart_Phase(uint8_t index, int signal);
@@ -419,10 +418,11 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     // the GPS time) that follows it.
     bool epoch_awaits_date = false;
     // Recording mode: no client took the exact epochs when the open one was opened, so its
-    // observation records are decoded for the signal epochs alone. Of the exact handlers only
-    // what the rest needs runs: the C/A code (clock jumps, the deltas' reference), the integer
-    // phases (their turns, which the signal epochs take), the tracking times and which slots
-    // hold a phase (a new arc's restart); its values are never delivered.
+    // observation records are decoded for the signal epochs alone. The exact handlers decode
+    // only what carries over to other epochs: the codes and phases (clock jumps, the deltas'
+    // reference, the phases' turns, which the signal epochs take, and the values missing that
+    // hold a loss of lock back) and the tracking times; Doppler, signal-to-noise ratios,
+    // smoothing corrections, elevations and azimuths are not. Its values are never delivered.
     bool signals_only_epoch = false;
     greis::Signal_Epoch_Assembler signal_epochs{Error()};
     // Kept over resets, as the stream's era is.

@@ -69,17 +69,7 @@ bool JAVAD_Base::New_Arc(uint8_t index) const {
     return std::fabs(last_seen[index] - receiver_time) > ARC_GAP;
 }
 
-void JAVAD_Base::Hold_Phase_Slots(uint32_t size, ObsDataTypes type) {
-    For_Each_Slot(size, [&](uint32_t, int slot, const unsigned char*) {
-        Store_Double(open_epoch, slot, type, 0.0);
-    });
-}
-
 bool JAVAD_Base::Phase(ObsDataTypes type) {
-    if (signals_only_epoch) {
-        Hold_Phase_Slots(8, type);
-        return true;
-    }
     EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(8, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint64_t bits = Field_U64(element);
@@ -127,10 +117,6 @@ bool JAVAD_Base::Phase_Int(ObsDataTypes type) {
 }
 
 bool JAVAD_Base::Phase_Delta(ObsDataTypes type) {
-    if (signals_only_epoch) {
-        Hold_Phase_Slots(4, type);
-        return true;
-    }
     EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const auto seconds = Float_Delta_Seconds(element, ca_code[entry]);
@@ -141,10 +127,6 @@ bool JAVAD_Base::Phase_Delta(ObsDataTypes type) {
 }
 
 bool JAVAD_Base::Phase_Int_Delta(ObsDataTypes type) {
-    if (signals_only_epoch) {
-        Hold_Phase_Slots(4, type);
-        return true;
-    }
     EPO_DATA* const epoch = open_epoch;
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint32_t bits = Field_U32(element);

@@ -1,6 +1,6 @@
 // The recording mode beside the exact variant: framing without line feeds, the quarter dB-Hz
 // signal-to-noise records, the longer records of today's firmware, index entries of other
-// systems, and the placing of weeks counted modulo 1024.
+// systems, the placing of weeks counted modulo 1024, and the exact epochs that nobody takes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "Greis_Rig.h"
 #include "Navigation_Bodies.h"
 #include "signals/Signal_Epoch_Server.h"
+#include "sim/Receiver_Simulator.h"
 
 using namespace greis_test;
 
@@ -333,4 +334,89 @@ TEST(Recording_Mode, ExactEpochsNobodyTakesAreGivenBackWithTheirTimesPassed) {
     EXPECT_NEAR(static_cast<double>(rig.decoder.Get_rtime()),
                 signal_epochs.records.back().time.secondsSinceGPS(), 0.0005);
     EXPECT_EQ(rig.reports.Count(), 0u) << rig.reports.Dump();
+}
+
+namespace {
+
+// Every observation value and epoch value of two exact epochs, by slot and type.
+void Expect_Same_Epoch(const EPO_DATA& a, const EPO_DATA& b) {
+    ASSERT_EQ(a.ReadGPSTime().secondsSinceGPS(), b.ReadGPSTime().secondsSinceGPS());
+    ASSERT_EQ(a.ReadUint8Epo(EPO_SAT_COUNT), b.ReadUint8Epo(EPO_SAT_COUNT));
+    for (int sat = 0; sat < EPO_DATA::MAX_SATS; ++sat)
+        for (int type = 0; type < EPO_DATA::OBS_TYPES; ++type) {
+            ASSERT_EQ(a.Holds(type, sat), b.Holds(type, sat)) << "slot " << sat << " type " << type;
+            EXPECT_EQ(a.ReadDoubleObs(type, sat), b.ReadDoubleObs(type, sat))
+                << "slot " << sat << " type " << type;
+        }
+}
+
+}  // namespace
+
+TEST(Recording_Mode, AnExactEpochTakenAfterTheSignalEpochsAloneWereDecodedComesWhole) {
+    // Integer phases across clock jumps: their turns go on being counted while nobody takes
+    // the exact epochs, and the signal epochs carry them.
+    sim::Sim_Config config;
+    config.faults.clock_jump = 0.2;
+    sim::Receiver_Simulator simulator(config);
+    std::string stream;
+    for (int i = 0; i < 20; ++i) simulator.Next_Epoch(stream);
+    const size_t half = stream.size();
+    for (int i = 0; i < 20; ++i) simulator.Next_Epoch(stream);
+    const auto bytes = [&](size_t from, size_t to) {
+        return std::vector<uint8_t>(stream.begin() + static_cast<std::ptrdiff_t>(from),
+                                    stream.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+
+    // Both kinds of epoch taken all along.
+    Recording_Rig both;
+    Signal_Epoch_Client all_signal_epochs;
+    ASSERT_TRUE(both.decoder.Connect(&all_signal_epochs));
+    both.Feed(bytes(0, half));
+    const size_t exact_before = both.Epochs();
+    both.Feed(bytes(half, stream.size()));
+    both.End();
+    ASSERT_EQ(exact_before, 20u) << both.reports.Dump();
+
+    // The exact epochs' client comes between two epochs, or while one is open: that one was
+    // decoded for the signal epochs alone and is not delivered.
+    struct Case {
+        size_t into_second_half;
+        size_t epochs_missed;
+    };
+    for (const Case c : {Case{0, 0}, Case{100, 1}}) {
+        SCOPED_TRACE(c.into_second_half);
+        Recording_Rig late;
+        Signal_Epoch_Client signal_epochs;
+        ASSERT_TRUE(late.decoder.Connect(&signal_epochs));
+        Obs_Server& exact_epochs = late.decoder;
+        exact_epochs.Object_Server::Disconnect();
+        late.Feed(bytes(0, half + c.into_second_half));
+        EXPECT_EQ(late.Epochs(), 0u);
+        ASSERT_TRUE(late.decoder.Connect(&late.clients.obs));
+        late.Feed(bytes(half + c.into_second_half, stream.size()));
+        late.End();
+
+        // Each epoch the client gets has every value it would have had all along.
+        const size_t first = exact_before + c.epochs_missed;
+        ASSERT_EQ(late.Epochs(), both.Epochs() - first) << late.reports.Dump();
+        for (size_t e = 0; e < late.Epochs(); ++e)
+            Expect_Same_Epoch(late.clients.obs.records[e], both.clients.obs.records[first + e]);
+        // The signal epochs are the same either way.
+        ASSERT_EQ(signal_epochs.records.size(), all_signal_epochs.records.size());
+        for (size_t e = 0; e < signal_epochs.records.size(); ++e) {
+            const auto& a = signal_epochs.records[e];
+            const auto& b = all_signal_epochs.records[e];
+            ASSERT_EQ(a.time.secondsSinceGPS(), b.time.secondsSinceGPS());
+            ASSERT_EQ(a.signals.size(), b.signals.size());
+            for (size_t i = 0; i < a.signals.size(); ++i) {
+                EXPECT_EQ(a.signals[i].present, b.signals[i].present);
+                EXPECT_EQ(a.signals[i].code, b.signals[i].code);
+                EXPECT_EQ(a.signals[i].phase, b.signals[i].phase);
+                EXPECT_EQ(a.signals[i].doppler, b.signals[i].doppler);
+                EXPECT_EQ(a.signals[i].snr, b.signals[i].snr);
+            }
+        }
+        EXPECT_EQ(late.reports.Dump(), both.reports.Dump());
+        EXPECT_EQ(late.decoder.Records_In_Use(), 0u);
+    }
 }
