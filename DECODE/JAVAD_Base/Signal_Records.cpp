@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "JAVAD_Base/Framing_Bytes.h"
 #include "JAVAD_Base/Observable_Fields.h"
 #include "JAVAD_Base/Signal_Epoch.h"
 
@@ -131,7 +132,7 @@ void Signal_Epoch_Assembler::Record(const Signal_Record_Kind& kind, const unsign
         size = length / entry_count_;
         if (size != 6 && size != 10) return;
     }
-    uint32_t count = length / size;
+    uint32_t count = Element_Sets(length, size);
     if (count > entry_count_) count = entry_count_;
     if (kind.family == Signal_Family::Tracking_Time) return Tracking_Time(body, count);
     Store(kind, body, count, size);
