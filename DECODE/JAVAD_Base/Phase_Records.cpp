@@ -86,7 +86,7 @@ bool JAVAD_Base::Phase_Int(ObsDataTypes type) {
     EPO_DATA* const epoch = open_epoch;
     const int32_t jump_ms = ms_jump;
     // The recording mode's signal epochs take the phases with their turns counted.
-    const bool to_signal_epochs = recording_mode;
+    const bool to_signal_epochs = recording_mode && signal_epochs.Takes_Values();
     For_Each_Slot(4, [&](uint32_t entry, int slot, const unsigned char* element) {
         const uint8_t index = sat_index[entry];
         const uint32_t raw = Field_U32(element);

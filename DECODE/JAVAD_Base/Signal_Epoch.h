@@ -76,11 +76,14 @@ class Signal_Epoch_Assembler {
     void Close();
     // A per-satellite record of the open epoch (and the index records at any time).
     void Record(const Signal_Record_Kind& kind, const unsigned char* body, uint32_t length);
+    // An epoch is open and a client takes the epochs: the values of a record are wanted.
+    bool Takes_Values() const { return open_ && server_.Client(); }
     // A phase of the open epoch, cycles, that the exact epoch's decoding counted already: the
     // integer phases ("pc", "p1", "p2") count whole turns across epochs and clock jumps.
-    // Inline: the decoder hands over each value as it counts it.
+    // Inline, and asked of Takes_Values once per record: the decoder hands over each value as
+    // it counts it.
     void Phase(uint32_t entry, signals::Slot slot, double cycles) {
-        if (!open_ || entry >= entry_count_ || !server_.Client()) return;
+        if (entry >= entry_count_) return;
         Entry& e = entries_[entry];
         const int s = signals::Index_Of(slot);
         Pending& p = e.slots[static_cast<size_t>(s)];
