@@ -76,7 +76,10 @@ Rinex_Obs_Writer::Rinex_Obs_Writer(Obs_Header header, std::string part_path)
         Fail("cannot create " + part_path_);
         return;
     }
-    std::setvbuf(part_, nullptr, _IOFBF, 1 << 20);
+    // A buffer of our own: given none, the C library ignores the size and writes 4 KiB at a
+    // time, a system call for every epoch or two.
+    part_buffer_ = std::make_unique<char[]>(PART_BUFFER);
+    std::setvbuf(part_, part_buffer_.get(), _IOFBF, PART_BUFFER);
 }
 
 Rinex_Obs_Writer::~Rinex_Obs_Writer() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -57,6 +58,8 @@ class Rinex_Obs_Writer {
 
     Obs_Header header_;
     std::string part_path_;
+    static constexpr size_t PART_BUFFER = 1 << 20;
+    std::unique_ptr<char[]> part_buffer_;  // part_'s stdio buffer
     std::FILE* part_ = nullptr;
     std::string error_;
     uint64_t epochs_ = 0, refused_ = 0;

@@ -3,6 +3,10 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "kernel/mTime.h"
 #include "rinex/Rinex_Fields.h"
@@ -44,6 +48,112 @@ TEST(Rinex_Fields, Fixed_Fields_Round_And_Refuse_What_Does_Not_Fit) {
         } else {
             EXPECT_FALSE(fits) << c.value;
             EXPECT_EQ(out, "x");
+        }
+    }
+}
+
+// The rounding rule of the files, told the long way: the value times 10^d in double, half away
+// from zero, then the integer's digits with the point put in; null when it does not fit.
+std::optional<std::string> Fixed_By_Rule(double value, int width, int decimals) {
+    if (!std::isfinite(value)) return std::nullopt;
+    const double scaled = value * std::pow(10.0, decimals);
+    if (!(std::fabs(scaled) < 1e18)) return std::nullopt;
+    const long long units = static_cast<long long>(scaled + (scaled < 0.0 ? -0.5 : 0.5));
+    std::string digits = std::to_string(units < 0 ? -units : units);
+    if (digits.size() < static_cast<size_t>(decimals) + 1)
+        digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+    if (decimals > 0) digits.insert(digits.size() - static_cast<size_t>(decimals), ".");
+    if (units < 0) digits.insert(0, "-");
+    if (digits.size() > static_cast<size_t>(width)) return std::nullopt;
+    return std::string(static_cast<size_t>(width) - digits.size(), ' ') + digits;
+}
+
+std::optional<std::string> Put_Fixed_Text(double value, int width, int decimals) {
+    std::string field(static_cast<size_t>(width), ' ');
+    if (!rinex::Put_Fixed(field.data(), value, width, decimals)) {
+        EXPECT_EQ(field, std::string(static_cast<size_t>(width), ' ')) << value;
+        return std::nullopt;
+    }
+    return field;
+}
+
+// Values where a formatter goes wrong: halves and the doubles beside them, negatives that round
+// to zero, the largest and smallest that fit each field, one unit beyond, values past 2^32 and
+// 2^53 units, tiny and huge values, every field the writers use.
+TEST(Rinex_Fields, Fixed_Fields_Follow_The_Rounding_Rule_At_Hard_Values) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  -0.5,
+                                  1.5,
+                                  2.5,
+                                  -2.5,
+                                  0.0005,
+                                  -0.0005,
+                                  0.0015,
+                                  0.0025,
+                                  1.0005,
+                                  1e-300,
+                                  -1e-300,
+                                  4e-324,
+                                  0.1 + 0.2,
+                                  9.9995,
+                                  99.9995,
+                                  4294967.2955,
+                                  4294967295.5,
+                                  4294967296.4996,
+                                  9999999999.999,
+                                  9999999999.9995,
+                                  10000000000.0,
+                                  -999999999.999,
+                                  -999999999.9995,
+                                  -1000000000.0,
+                                  4503599627370495.5,
+                                  9007199254740993.0,
+                                  999999999999999.9,
+                                  1e17,
+                                  9.99999999999e17,
+                                  1e18,
+                                  -1e18,
+                                  1e300,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  23629347.915,
+                                  -53875.6324,
+                                  59.9999999,
+                                  59.99999995,
+                                  0.00000005};
+    for (size_t i = 0, n = values.size(); i < n; ++i) {
+        values.push_back(std::nextafter(values[i], 0.0));
+        values.push_back(std::nextafter(values[i], std::numeric_limits<double>::infinity()));
+        values.push_back(-values[i]);
+    }
+    const std::pair<int, int> fields[] = {{14, 3}, {11, 7}, {10, 3}, {6, 0},  {2, 0},
+                                          {3, 1},  {12, 8}, {30, 9}, {20, 5}, {8, 2},
+                                          {9, 4},  {19, 6}, {9, 3},  {8, 3}};
+    for (const auto& [width, decimals] : fields)
+        for (double v : values)
+            EXPECT_EQ(Put_Fixed_Text(v, width, decimals), Fixed_By_Rule(v, width, decimals))
+                << v << " F" << width << "." << decimals;
+}
+
+// Values of every magnitude, random digits, against the rule.
+TEST(Rinex_Fields, Fixed_Fields_Follow_The_Rounding_Rule_At_Every_Magnitude) {
+    std::mt19937_64 random(20260101);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 18);
+    const std::pair<int, int> fields[] = {{14, 3}, {11, 7}, {10, 3}, {8, 0}, {16, 5}};
+    for (int i = 0; i < 200000; ++i) {
+        const double v = mantissa(random) * std::pow(10.0, exponent(random));
+        for (const auto& [width, decimals] : fields) {
+            const auto got = Put_Fixed_Text(v, width, decimals);
+            const auto rule = Fixed_By_Rule(v, width, decimals);
+            if (got != rule) {
+                ADD_FAILURE() << v << " F" << width << "." << decimals;
+                return;
+            }
         }
     }
 }
