@@ -260,8 +260,29 @@ Calendar_Time Calendar(long double seconds_since_gps_start, double resolution) {
     return c;
 }
 
-int Signal_Strength_Digit(double snr) {
-    return std::min(std::max(static_cast<int>(snr / 6.0), 1), 9);
+Calendar_Time Calendar_Days::At(const Gps_Time& time, double resolution) {
+    const long double t = static_cast<long double>(time.gps_week) * 604800.0L +
+                          static_cast<long double>(time.gps_second);
+    if (!(t >= 0.0L && t < 1e15L) || !(resolution > 0.0 && resolution < 1.0))
+        return Calendar(t, resolution);
+    Calendar_Time c;
+    c.second = mTime(t).get_secs(resolution);
+    // The whole seconds of t, or one more where the fraction rounded up to a second.
+    long long whole = static_cast<long long>(std::floor(t));
+    if (whole % 60 != static_cast<long long>(c.second)) ++whole;
+    const long long day = whole / 86400, second_of_day = whole % 86400;
+    c.hour = static_cast<int>(second_of_day / 3600);
+    c.minute = static_cast<int>(second_of_day / 60 % 60);
+    if (day != day_ || resolution != resolution_) {
+        date_ = Calendar(t, resolution);
+        day_ = day;
+        resolution_ = resolution;
+    }
+    c.year = date_.year;
+    c.month = date_.month;
+    c.day = date_.day;
+    c.day_of_year = date_.day_of_year;
+    return c;
 }
 
 std::string Creation_Date_Now() {

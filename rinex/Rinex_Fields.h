@@ -34,8 +34,23 @@ struct Calendar_Time {
 Calendar_Time Calendar(long double seconds_since_gps_start, double resolution);
 Calendar_Time Calendar(const Gps_Time& time, double resolution);
 
+// The calendars of times that come one after another, as a file's epochs do: the same as
+// Calendar, the date worked out once a day.
+class Calendar_Days {
+  public:
+    Calendar_Time At(const Gps_Time& time, double resolution);
+
+  private:
+    long long day_ = -1;  // since the start of GPS time, of date_
+    double resolution_ = 0.0;
+    Calendar_Time date_;
+};
+
 // The signal strength digit of an S/N in dB-Hz: min(max(int(snr / 6), 1), 9).
-int Signal_Strength_Digit(double snr);
+inline int Signal_Strength_Digit(double snr) {
+    const int digit = static_cast<int>(snr / 6.0);
+    return digit < 1 ? 1 : digit > 9 ? 9 : digit;
+}
 
 // "yyyymmdd hhmmss UTC" of the computer's clock.
 std::string Creation_Date_Now();

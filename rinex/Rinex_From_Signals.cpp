@@ -88,6 +88,8 @@ std::string_view Smoothing_Comment(bool applied, bool raw) {
 }
 
 Rinex_From_Signals::Rinex_From_Signals(Phase_Alignment alignment) : alignment_(alignment) {
+    for (int row = 0; row < ROWS; ++row)
+        confirmed_[static_cast<size_t>(row)] = signals::Confirmed(signals::Signal(row));
     for (auto& kinds : column_) kinds.fill(-1);
     system_entry_.fill(-1);
     glonass_channel_.fill(NO_CHANNEL);
@@ -111,9 +113,8 @@ System_Signals& Rinex_From_Signals::System_Of(System system, Obs_Header& header)
     return header.systems[static_cast<size_t>(entry)];
 }
 
-int Rinex_From_Signals::Column(int row, int kind, Obs_Header& header) {
+int Rinex_From_Signals::Add_Column(int row, int kind, Obs_Header& header) {
     int16_t& column = column_[static_cast<size_t>(row)][static_cast<size_t>(kind)];
-    if (column >= 0) return column;
     const signals::Signal_Row& signal = signals::Signal(row);
     System_Signals& system = System_Of(signal.system, header);
     // Into the last entry when it is this signal's and holds no type that comes after this one
@@ -175,6 +176,8 @@ const Epoch& Rinex_From_Signals::Convert(const signals::Observation_Epoch& in, O
     epoch_.flag = 0;
     epoch_.event_lines.clear();
     size_t used = 0;
+    bool in_order = true;  // as the receiver gave them, mostly: the order Order gives
+    int last_order = -1;
     for (const signals::Satellite_Observation& sat : in.satellites) {
         const int number = Rinex_Number(sat.id);
         if (number < 1 || number > 99) continue;  // a GLONASS slot not known yet
@@ -185,7 +188,7 @@ const Epoch& Rinex_From_Signals::Convert(const signals::Observation_Epoch& in, O
         out.signals.clear();
         bool any = false;
         for (const Signal_Observation& s : in.Signals_Of(sat)) {
-            if (s.signal >= ROWS || !signals::Confirmed(signals::Signal(s.signal))) continue;
+            if (s.signal >= ROWS || !confirmed_[s.signal]) continue;
             const bool lost = Loss_Of_Lock(number, s);
             const auto put = [&](int kind, std::optional<double> Signal_Values::*field,
                                  double value) {
@@ -205,13 +208,15 @@ const Epoch& Rinex_From_Signals::Convert(const signals::Observation_Epoch& in, O
         if (!any) continue;
         if (sat.id.system == System::GLONASS) Note_Channel(number, sat.id.glonass_channel, header);
         ++used;
+        const int order = signals::Index_Of(sat.id.system) * 100 + number;
+        in_order = in_order && order >= last_order;
+        last_order = order;
     }
     epoch_.satellites.resize(used);
-    const auto by_order = [](const Satellite_Obs& a, const Satellite_Obs& b) {
-        return Order(a) < Order(b);
-    };
-    if (!std::is_sorted(epoch_.satellites.begin(), epoch_.satellites.end(), by_order))
-        std::sort(epoch_.satellites.begin(), epoch_.satellites.end(), by_order);
+    if (!in_order)
+        std::sort(
+            epoch_.satellites.begin(), epoch_.satellites.end(),
+            [](const Satellite_Obs& a, const Satellite_Obs& b) { return Order(a) < Order(b); });
     return epoch_;
 }
 

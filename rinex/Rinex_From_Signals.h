@@ -43,7 +43,11 @@ class Rinex_From_Signals {
     static constexpr int ROWS = signals::SYSTEM_COUNT * signals::SLOT_COUNT;
 
     // The entry of the system's signal list that holds this observation type, added if new.
-    int Column(int row, int kind, Obs_Header& header);
+    int Column(int row, int kind, Obs_Header& header) {
+        const int column = column_[static_cast<size_t>(row)][static_cast<size_t>(kind)];
+        return column >= 0 ? column : Add_Column(row, kind, header);
+    }
+    int Add_Column(int row, int kind, Obs_Header& header);
     System_Signals& System_Of(signals::System system, Obs_Header& header);
     void Note_Smoothing(bool applied, Obs_Header& header);
     // The loss-of-lock mark of a signal's phase in this epoch (false for a signal without one).
@@ -52,6 +56,8 @@ class Rinex_From_Signals {
     void Note_Channel(int slot, int channel, Obs_Header& header);
 
     Phase_Alignment alignment_;
+    // Per signal row, whether the table confirms its RINEX code (the others are not written).
+    std::array<bool, ROWS> confirmed_;
     // Per signal row and kind, the index of its Signal_Type in its system's list; -1: not yet.
     std::array<std::array<int16_t, KINDS>, ROWS> column_;
     // Per system, the index of its entry in header.systems; -1: not yet.

@@ -101,18 +101,32 @@ double Rinex_Obs_Writer::Interval() const {
     return header_.interval > 0.0 ? header_.interval : shortest_step_;
 }
 
+void Rinex_Obs_Writer::Lay_Out_Lines() {
+    for (const unsigned char letter : laid_out_) lines_[letter] = {};
+    laid_out_.clear();
+    for (const System_Signals& s : header_.systems) {
+        const auto letter = static_cast<unsigned char>(s.system);
+        if (letter >= lines_.size() || lines_[letter].system) continue;
+        laid_out_.push_back(letter);
+        size_t values = 0;
+        for (const Signal_Type& type : s.signals)
+            values +=
+                size_t{type.code} + size_t{type.phase} + size_t{type.doppler} + size_t{type.snr};
+        lines_[letter] = {&s, values};
+    }
+}
+
 bool Rinex_Obs_Writer::Writable(const Satellite_Obs& sat) const {
-    return sat.number >= 1 && sat.number <= 99 && System(sat.system);
+    const auto letter = static_cast<unsigned char>(sat.system);
+    return sat.number >= 1 && sat.number <= 99 && letter < lines_.size() && lines_[letter].system;
 }
 
 void Rinex_Obs_Writer::Append_Satellite(std::string& out, const Satellite_Obs& sat) {
-    const System_Signals* system = System(sat.system);
-    size_t values = 0;
-    for (const Signal_Type& type : system->signals)
-        values += size_t{type.code} + size_t{type.phase} + size_t{type.doppler} + size_t{type.snr};
+    const Line_Layout& line = lines_[static_cast<unsigned char>(sat.system)];
+    const System_Signals* system = line.system;
     // The line is sized once, blank, and each value written into its columns.
     const size_t at = out.size();
-    out.resize(at + 3 + values * VALUE_COLUMNS, ' ');
+    out.resize(at + 3 + line.values * VALUE_COLUMNS, ' ');
     char* p = &out[at];
     *p++ = sat.system;
     *p++ = static_cast<char>('0' + sat.number / 10);
@@ -161,7 +175,9 @@ void Rinex_Obs_Writer::Append_Satellite(std::string& out, const Satellite_Obs& s
             p += VALUE_COLUMNS;
         }
     }
-    while (out.size() > at && out.back() == ' ') out.pop_back();
+    size_t end = out.size();
+    while (end > at && out[end - 1] == ' ') --end;
+    out.resize(end);
     out += '\n';
 }
 
@@ -175,6 +191,7 @@ void Rinex_Obs_Writer::Append_Epoch(std::string& out, const Epoch& epoch) {
     // The epoch line counts the records that follow in three digits: at most 999 go out.
     constexpr size_t MOST = 999;
     const bool events = epoch.flag >= 2 && epoch.flag <= 5;
+    if (!events) Lay_Out_Lines();
     size_t count = 0;
     if (events) {
         count = std::min(epoch.event_lines.size(), MOST);
@@ -182,7 +199,7 @@ void Rinex_Obs_Writer::Append_Epoch(std::string& out, const Epoch& epoch) {
         for (const auto& sat : epoch.satellites) count += Writable(sat) ? 1 : 0;
         count = std::min(count, MOST);
     }
-    const Calendar_Time c = Calendar(epoch.time, 1e-7);
+    const Calendar_Time c = calendar_.At(epoch.time, 1e-7);
     // "> %04d %02d %02d %02d %02d%11.7f  %d%3zu": written digit by digit, for every epoch (a
     // formatted print of it costs more than its satellites' values). The seconds are whole
     // tenths of microseconds already, so rounding them again changes nothing.

@@ -4,13 +4,16 @@
 // header and appends them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "rinex/Rinex_Fields.h"
 #include "rinex/Rinex_Records.h"
 
 namespace rinex {
@@ -51,6 +54,9 @@ class Rinex_Obs_Writer {
 
   private:
     const System_Signals* System(char id) const;
+    // The lines of each system as the header stands now: before each epoch, as the header may
+    // have gained types since the one before.
+    void Lay_Out_Lines();
     bool Writable(const Satellite_Obs& sat) const;
     void Append_Satellite(std::string& out, const Satellite_Obs& sat);
     void Append_Epoch(std::string& out, const Epoch& epoch);
@@ -69,6 +75,14 @@ class Rinex_Obs_Writer {
     // a phase too large for its field.
     std::unordered_map<uint32_t, double> phase_clip_;
     std::string text_;  // the epoch being written, its capacity kept
+    // Per system letter, its header entry (the first of that letter) and its values a line.
+    struct Line_Layout {
+        const System_Signals* system = nullptr;
+        size_t values = 0;
+    };
+    std::array<Line_Layout, 128> lines_{};
+    std::vector<unsigned char> laid_out_;  // the letters set in lines_
+    Calendar_Days calendar_;
 };
 
 }  // namespace rinex

@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kernel/mTime.h"
@@ -154,6 +155,36 @@ TEST(Rinex_Fields, Fixed_Fields_Follow_The_Rounding_Rule_At_Every_Magnitude) {
                 ADD_FAILURE() << v << " F" << width << "." << decimals;
                 return;
             }
+        }
+    }
+}
+
+// The calendar of epochs one after another is the calendar of each: at seconds whose fraction
+// rounds up into the next minute, hour, day and year, across a day taken in one go, backwards,
+// and at resolutions the writers use.
+TEST(Rinex_Fields, Calendar_Days_Give_Each_Time_Its_Calendar) {
+    const long double new_year = 2356.0L * 604800.0L + 4.0L * 86400.0L;  // 2025-03-06, a Thursday
+    std::vector<long double> times;
+    for (long double base : {0.0L, 86400.0L, new_year, 1e9L, 1.4e9L})
+        for (long double offset :
+             {0.0L, 0.04L, 59.99999995L, 59.999999949L, 3599.99999996L, 86399.99999996L,
+              86399.9999999L, 86399.99999994L, 86399.5L, 86400.0L, 86400.00000004L, 43200.25L})
+            times.push_back(base + offset);
+    for (int i = 0; i < 2 * 86400; i += 7) times.push_back(1.4e9L + i * 1.0000001L);
+    for (long double t = 1.4e9L + 3 * 86400.0L; t > 1.4e9L; t -= 3617.3L) times.push_back(t);
+    for (double resolution : {1e-7, 1e-3}) {
+        rinex::Calendar_Days days;
+        for (long double t : times) {
+            const long double week = std::floor(t / 604800.0L);
+            const Gps_Time time(static_cast<unsigned short>(week),
+                                static_cast<double>(t - week * 604800.0L));
+            const rinex::Calendar_Time got = days.At(time, resolution);
+            const rinex::Calendar_Time want = rinex::Calendar(time, resolution);
+            EXPECT_EQ(
+                std::tie(got.year, got.month, got.day, got.hour, got.minute, got.day_of_year),
+                std::tie(want.year, want.month, want.day, want.hour, want.minute, want.day_of_year))
+                << static_cast<double>(t);
+            EXPECT_EQ(got.second, want.second) << static_cast<double>(t);
         }
     }
 }

@@ -17,19 +17,22 @@ Rinex_Writer_Thread::~Rinex_Writer_Thread() {
 }
 
 void Rinex_Writer_Thread::Write(Receiver_Rinex& files, Host_Record record) {
-    bool was_empty;
+    bool wake;
     {
         std::unique_lock lock(mutex_);
         room_or_done_.wait(lock, [this] { return queue_.size() < CAPACITY; });
-        was_empty = queue_.empty();
         queue_.push_back(Work{&files, std::move(record)});
+        wake = idle_ || queue_.size() == BATCH;
     }
-    if (was_empty) work_or_end_.notify_one();
+    if (wake) work_or_end_.notify_one();
 }
 
 std::string Rinex_Writer_Thread::Finish() {
     std::unique_lock lock(mutex_);
+    finishing_ = true;
+    work_or_end_.notify_one();
     room_or_done_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    finishing_ = false;
     return failure_;
 }
 
@@ -37,8 +40,17 @@ void Rinex_Writer_Thread::Run() {
     std::vector<Work> batch;
     std::unique_lock lock(mutex_);
     for (;;) {
-        work_or_end_.wait(lock, [this] { return !queue_.empty() || ending_; });
-        if (queue_.empty()) return;
+        if (queue_.empty()) {
+            idle_ = true;
+            work_or_end_.wait(lock, [this] { return !queue_.empty() || ending_; });
+            idle_ = false;
+            if (queue_.empty()) return;
+        }
+        // The first records of a batch wait a moment for the rest, so that the thread is woken
+        // once for many while the host's thread hands them over quickly.
+        work_or_end_.wait_for(lock, GATHER, [this] {
+            return queue_.size() >= BATCH || finishing_ || ending_;
+        });
         // The whole backlog at once: the host's thread goes on meanwhile without waiting for
         // the lock once per record.
         batch.swap(queue_);

@@ -4,6 +4,7 @@
 // each receiver's files see them in that order.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -19,6 +20,11 @@ class Rinex_Writer_Thread {
     // Records handed over but not yet written at most: the host's thread waits for room
     // beyond that rather than holding an unbounded backlog.
     static constexpr size_t CAPACITY = 4096;
+    // The writer is woken once per this many records while they come quickly: woken for each,
+    // it cost more in going to sleep and waking than in writing most records.
+    static constexpr size_t BATCH = 64;
+    // How long a record waits at most for the rest of its batch.
+    static constexpr std::chrono::milliseconds GATHER{5};
 
     Rinex_Writer_Thread();
     ~Rinex_Writer_Thread();
@@ -41,8 +47,11 @@ class Rinex_Writer_Thread {
     std::mutex mutex_;
     std::condition_variable work_or_end_;
     std::condition_variable room_or_done_;
-    std::vector<Work> queue_;  // guarded by mutex_
-    bool busy_ = false;        // the thread is writing a batch taken from the queue
+    // All guarded by mutex_.
+    std::vector<Work> queue_;
+    bool idle_ = false;       // the thread waits for a first record, without a time limit
+    bool busy_ = false;       // the thread is writing a batch taken from the queue
+    bool finishing_ = false;  // Finish waits: no record waits for its batch to fill
     bool ending_ = false;
     std::string failure_;
     std::thread thread_;
