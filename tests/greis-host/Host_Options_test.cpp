@@ -263,6 +263,61 @@ TEST(Host_Options, Periods_Split_A_Recording_On_Time_Boundaries) {
     EXPECT_EQ(bad.exit_code, 2) << bad.err;
 }
 
+// A recording whose receiver time falls back into an hour whose files were made (the receiver
+// started again): the later files of that hour get numbered names, in RINEX 3 and 2.11, and
+// none is put over another; every epoch is in one file, each navigation file whole.
+TEST(Host_Options, A_Time_Falling_Back_Into_A_Done_Period_Overwrites_No_File) {
+    const std::string folder = Fresh("fall-back");
+    const std::string first = folder + "/first.jps", again = folder + "/again.jps";
+    Write_Recording(first, 3, 60.0, Gps("2025-06-01T12:50:00"), 20);
+    Write_Recording(again, 4, 60.0, Gps("2025-06-01T12:55:30"), 3);
+    const std::string recording = folder + "/back.jps";
+    std::ofstream(recording, std::ios::binary) << Read_Text_File(first) << Read_Text_File(again);
+    const std::string stem = "BACK00XXX_R_2025152";
+    const std::vector<std::pair<std::string, size_t>> obs = {{stem + "1200_01H_01M_MO.rnx", 10},
+                                                             {stem + "1300_01H_01M_MO.rnx", 10},
+                                                             {stem + "1200_01H_01M_MO_2.rnx", 3}};
+    const std::vector<std::string> nav = {stem + "1200_01H_MN.rnx", stem + "1300_01H_MN.rnx",
+                                          stem + "1200_01H_MN_2.rnx"};
+    const std::vector<std::string> short_names = {
+        "back152m.25g",   "back152m.25n", "back152m.25o", "back152m_2.25g", "back152m_2.25n",
+        "back152m_2.25o", "back152n.25g", "back152n.25n", "back152n.25o"};
+    for (const bool rinex2 : {false, true}) {
+        const std::string out = Fresh(rinex2 ? "fall-back-2" : "fall-back-3");
+        const Tool_Result run =
+            Run_Tool(HOST, "--rinex " + out + " --period 1H " +
+                               (rinex2 ? "--rinex-version 2.11 --keep-rinex3 " : "") + recording);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        std::vector<std::string> expected = nav;
+        for (const auto& [file, epochs] : obs) expected.push_back(file);
+        if (rinex2) expected.insert(expected.end(), short_names.begin(), short_names.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Names_In(out), expected) << run.err;
+        EXPECT_NE(run.err.find(stem + "1200_01H_MN.rnx was written before"), std::string::npos)
+            << run.err;
+        for (const auto& [file, epochs] : obs) {
+            const Rinex_Obs_File o = Obs_Of(out + "/" + file);
+            EXPECT_EQ(o.problems, "") << file;
+            EXPECT_EQ(o.epochs.size(), epochs) << file;
+        }
+        for (const std::string& file : nav) {
+            const Rinex_Nav_File n = Read_Rinex_Nav(Read_Text_File(out + "/" + file));
+            EXPECT_EQ(n.problems, "") << file;
+            EXPECT_FALSE(n.records.empty()) << file;
+        }
+        // The hour's second 2.11 file is made from its second 3.04 file.
+        if (rinex2) {
+            const auto first_obs = [&](const std::string& file) {
+                const std::string text = Read_Text_File(out + "/" + file);
+                const size_t label = text.find("TIME OF FIRST OBS");
+                return label == std::string::npos ? "" : text.substr(label - 60, 60);
+            };
+            EXPECT_NE(first_obs("back152m_2.25o"), "");
+            EXPECT_EQ(first_obs("back152m_2.25o"), first_obs(obs[2].first));
+        }
+    }
+}
+
 // A live receiver whose session crosses the hour: the hour's files are completed at the
 // boundary, while the session goes on (the next hour's file is not there under its final name
 // until it is complete), and the next ones begun; every epoch in the file of its hour.

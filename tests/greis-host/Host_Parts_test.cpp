@@ -153,6 +153,35 @@ TEST(Receiver_Rinex, A_Time_That_Goes_Back_Begins_Another_Observation_File) {
     EXPECT_EQ(folder.Files().size(), 4u);
 }
 
+// A live receiver with hourly files whose time falls back into the hour before and then comes
+// forward again: each hour's files are completed as its next hour begins, and the hours' second
+// files are numbered instead of put over the first ones.
+TEST(Receiver_Rinex, A_Live_Receiver_Falling_Back_Into_A_Done_Hour_Overwrites_No_File) {
+    Scratch_Folder folder("fell_back");
+    Rinex_Output output;
+    output.period = 3600.0;
+    Receiver_Rinex files(folder.path, "rec", 0, output, true);
+    Report_Capture reports;
+    // 12:50, 13:05, back to 12:55, 13:10; two epochs a second apart each.
+    for (double start : {305400.0, 306300.0, 305700.0, 306600.0}) {
+        KeplerData eph = Ephemeris_Of_2014();
+        eph.tow = start;
+        files.Ephemeris(eph);
+        for (double second : {start, start + 1.0}) files.Epoch(Epoch_At(Gps_Time(1800, second)));
+    }
+    std::string error;
+    ASSERT_TRUE(files.Close("", "", "", &error)) << error;
+    const std::string stem = folder.path + "/REC000XXX_R_2014190";
+    EXPECT_EQ(
+        files.Obs_Paths(),
+        (std::vector<std::string>{stem + "1200_01H_01S_MO.rnx", stem + "1300_01H_01S_MO.rnx",
+                                  stem + "1200_01H_01S_MO_2.rnx", stem + "1300_01H_01S_MO_2.rnx"}));
+    EXPECT_EQ(files.Nav_Paths(),
+              (std::vector<std::string>{stem + "1200_01H_MN.rnx", stem + "1300_01H_MN.rnx",
+                                        stem + "1200_01H_MN_2.rnx", stem + "1300_01H_MN_2.rnx"}));
+    EXPECT_EQ(folder.Files().size(), 8u);
+}
+
 // A folder no file can be made in: the reason, and no file named as written.
 TEST(Receiver_Rinex, Files_That_Cannot_Be_Written_Are_Not_Named) {
     Report_Capture reports;

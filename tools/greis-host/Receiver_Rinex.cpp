@@ -225,13 +225,9 @@ std::string Receiver_Rinex::Close_Obs(Obs_File& file) {
         name.period = output_.period;
     }
     name.interval = obs.Interval();
-    std::string path = folder_ + "/" + rinex::Obs_File_Name(name);
-    // A receiver that went back within the minute its file began would overwrite that file:
-    // the later one is numbered instead.
-    const std::string stem = path.substr(0, path.size() - 4);
-    for (int n = 2; std::find(obs_names_.begin(), obs_names_.end(), path) != obs_names_.end(); ++n)
-        path = stem + "_" + std::to_string(n) + ".rnx";
-    obs_names_.push_back(path);
+    // A receiver that went back into the period (or the minute) its file began gets this name
+    // again: Publish_Rinex numbers the later file.
+    const std::string path = folder_ + "/" + rinex::Obs_File_Name(name);
     // Written under a temporary name, renamed when complete.
     const std::string temporary = file.part + ".rnx";
     if (!obs.Close(temporary) || !std::filesystem::is_regular_file(temporary)) {

@@ -106,8 +106,7 @@ class Receiver_Rinex {
     std::map<int, rinex::Gps_Ephemeris> latest_gps_;
     std::map<int, rinex::Glonass_Ephemeris> latest_glonass_;
     std::optional<rinex::Ionosphere> iono_;
-    std::vector<std::string> obs_names_;  // the long names given so far
-    std::string period_problems_;         // files of periods that could not be completed
+    std::string period_problems_;  // files of periods that could not be completed
     std::optional<std::array<double, 3>> position_;
     std::optional<rinex::Leap_Seconds> leap_;
     std::map<int, int> glonass_channels_;

@@ -19,7 +19,9 @@ struct Published_File {
 };
 
 // The files made are appended to *made (final names, .gz with --gzip); false with *problem.
-// The temporary file is gone afterwards either way.
+// The temporary file is gone afterwards either way. A file is never put over one this process
+// made: a later file of the same period (the receiver's time went back into it) gets its
+// names numbered (_2 before the extension, _3, ...), which stderr tells. Any thread.
 bool Publish_Rinex(const Published_File& file, const Rinex_Output& output,
                    std::vector<std::string>* made, std::string* problem);
 
