@@ -1,5 +1,6 @@
 #include "rinex/Rinex_Obs_Writer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -266,6 +267,14 @@ bool Rinex_Obs_Writer::Add(const Epoch& epoch) {
         ++epochs_;
     }
     text_.clear();
+    if (!header_room_) {
+        // Room for the header before the epochs, as it will most likely stand at Close: then
+        // Close writes it there and the part file becomes the file, else the epochs are copied
+        // after it. Left unclosed, the part file reads as a RINEX file of its epochs.
+        text_ = Header_Text_Of(Likely_Header(), first_ ? *first_ : epoch.time,
+                               last_ ? *last_ : epoch.time, Interval() > 0.0 ? Interval() : 1.0);
+        header_room_ = text_.size();
+    }
     Append_Epoch(text_, epoch);
     if (std::fwrite(text_.data(), 1, text_.size(), part_) != text_.size()) {
         Fail("cannot write " + part_path_);
@@ -274,8 +283,21 @@ bool Rinex_Obs_Writer::Add(const Epoch& epoch) {
     return true;
 }
 
+Obs_Header Rinex_Obs_Writer::Likely_Header() const {
+    // A file of hours comes to know the leap seconds and every slot of today's GLONASS
+    // constellation; the values do not matter here, only the lines.
+    Obs_Header h = header_;
+    if (!h.leap_seconds) h.leap_seconds = Leap_Seconds{};
+    for (int slot = 1; slot <= 24; ++slot) h.glonass_channels.try_emplace(slot, 0);
+    return h;
+}
+
 std::string Rinex_Obs_Writer::Header_Text() const {
-    const Obs_Header& h = header_;
+    return Header_Text_Of(header_, first_, last_, Interval());
+}
+
+std::string Rinex_Obs_Writer::Header_Text_Of(const Obs_Header& h, std::optional<Gps_Time> first,
+                                             std::optional<Gps_Time> last, double interval) {
     std::string out;
     char text[128];
     const char system = h.systems.size() == 1 ? h.systems[0].system : 'M';
@@ -320,12 +342,12 @@ std::string Rinex_Obs_Writer::Header_Text() const {
         }
     }
     if (any_snr) out += Header_Line("DBHZ", "SIGNAL STRENGTH UNIT");
-    if (Interval() > 0.0) {
-        std::snprintf(text, sizeof text, "%10.3f", Interval());
+    if (interval > 0.0) {
+        std::snprintf(text, sizeof text, "%10.3f", interval);
         out += Header_Line(text, "INTERVAL");
     }
-    if (first_) out += Header_Line(Time_Record(*first_), "TIME OF FIRST OBS");
-    if (last_) out += Header_Line(Time_Record(*last_), "TIME OF LAST OBS");
+    if (first) out += Header_Line(Time_Record(*first), "TIME OF FIRST OBS");
+    if (last) out += Header_Line(Time_Record(*last), "TIME OF LAST OBS");
 
     for (const auto& s : h.systems) {
         bool any_phase = false;
@@ -346,7 +368,8 @@ std::string Rinex_Obs_Writer::Header_Text() const {
         }
     }
 
-    if (System('R')) {
+    if (std::any_of(h.systems.begin(), h.systems.end(),
+                    [](const System_Signals& s) { return s.system == 'R'; })) {
         std::vector<std::string> entries;
         for (const auto& [slot, channel] : h.glonass_channels) {
             if (slot < 1 || slot > 99) continue;
@@ -387,18 +410,34 @@ bool Rinex_Obs_Writer::Close(const std::string& path) {
     if (!part_) return false;
     errno = 0;
     if (std::fflush(part_) != 0) Fail("cannot write " + part_path_);
+    const std::string header = Header_Text();
+    const int from = ::fileno(part_);
+    struct stat part_status {};
+    if (header_room_ == header.size() && ::fstat(from, &part_status) == 0 &&
+        S_ISREG(part_status.st_mode)) {
+        // The room kept fits the header: written there, the part file is the file.
+        const bool ok = ::pwrite(from, header.data(), header.size(), 0) ==
+                            static_cast<ssize_t>(header.size()) &&
+                        std::fclose(part_) == 0;
+        part_ = nullptr;
+        if (!ok || std::rename(part_path_.c_str(), path.c_str()) != 0) {
+            Fail("cannot write " + path);
+            std::remove(part_path_.c_str());
+            return false;
+        }
+        return Good();
+    }
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {
         Fail("cannot create " + path);
         return false;
     }
-    const std::string header = Header_Text();
     bool ok =
         std::fwrite(header.data(), 1, header.size(), out) == header.size() && std::fflush(out) == 0;
     // The epochs follow the header, copied inside the kernel where it can (the file system may
     // even share the blocks), else through a buffer.
-    const int from = ::fileno(part_), to = ::fileno(out);
-    off_t offset = 0;
+    const int to = ::fileno(out);
+    off_t offset = static_cast<off_t>(header_room_.value_or(0));
     bool copied = false;
     while (ok) {
         const ssize_t n = ::copy_file_range(from, &offset, to, nullptr, 1 << 30, 0);

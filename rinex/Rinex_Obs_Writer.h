@@ -1,7 +1,8 @@
 // A RINEX 3.04 observation file, written as the epochs come. Several header records can only be
 // known at the end (time of last and first observation, interval, the GLONASS frequency numbers
-// that the navigation data bring), so the epochs go to a part file first; Close writes the
-// header and appends them.
+// that the navigation data bring), so the epochs go to a part file first, after room for the
+// header as it will most likely be; Close writes the header there when it fits the room (the
+// part file then becomes the file), else writes it to the file and copies the epochs after it.
 #pragma once
 
 #include <array>
@@ -61,6 +62,9 @@ class Rinex_Obs_Writer {
     void Append_Satellite(std::string& out, const Satellite_Obs& sat);
     void Append_Epoch(std::string& out, const Epoch& epoch);
     void Fail(const std::string& what);
+    Obs_Header Likely_Header() const;
+    static std::string Header_Text_Of(const Obs_Header& h, std::optional<Gps_Time> first,
+                                      std::optional<Gps_Time> last, double interval);
 
     Obs_Header header_;
     std::string part_path_;
@@ -74,7 +78,8 @@ class Rinex_Obs_Writer {
     // Per satellite and signal clipped at its last epoch, the multiple of 1e9 cycles taken off
     // a phase too large for its field.
     std::unordered_map<uint32_t, double> phase_clip_;
-    std::string text_;  // the epoch being written, its capacity kept
+    std::string text_;                   // the epoch being written, its capacity kept
+    std::optional<size_t> header_room_;  // bytes before the epochs in the part file
     // Per system letter, its header entry (the first of that letter) and its values a line.
     struct Line_Layout {
         const System_Signals* system = nullptr;
