@@ -2,6 +2,7 @@
 // loss-of-lock and strength digits, the header records known only at the end, and the
 // navigation records with RINEX's signs and units.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -111,6 +112,50 @@ TEST_F(Writer_Test, Epochs_Out_Of_Order_Are_Refused_And_The_Header_Is_Known_At_C
     EXPECT_EQ(f.epochs[3].flag, 4);
     EXPECT_EQ(f.epochs[3].records,
               (std::vector<std::string>{"A NEW OBSERVER" + std::string(46, ' ') + "COMMENT"}));
+}
+
+// The part file keeps room for the header a long file most likely gets (every GLONASS slot,
+// the leap seconds): a header of that length is written there and the part file becomes the
+// file; another is written before a copy of the epochs. The file is the header and the epochs
+// either way, and no part file is left.
+TEST_F(Writer_Test, The_File_Is_The_Header_And_The_Epochs_Whether_The_Header_Fits_Its_Room) {
+    std::vector<rinex::Epoch> epochs;
+    rinex::Signal_Values v;
+    v.code = 2e7;
+    v.phase = 1.05e8;
+    for (int i = 0; i < 3000; ++i) {
+        rinex::Epoch e;
+        e.time = At(2020, 1, 1, 0, 0, i * 30.0);
+        v.code = *v.code + 100.125;
+        e.satellites = {Gps(1, {v, v}), {'R', 7, {v}}};
+        epochs.push_back(e);
+    }
+    for (const bool every_slot : {true, false}) {
+        std::string text;
+        ino_t part_file = 0;
+        {
+            rinex::Rinex_Obs_Writer w(Small_Header(), part);
+            std::string epoch_text;
+            for (const rinex::Epoch& e : epochs) {
+                ASSERT_TRUE(w.Add(e));
+                epoch_text += w.Epoch_Text(e);
+            }
+            struct stat status {};
+            ASSERT_EQ(::stat(part.c_str(), &status), 0);
+            part_file = status.st_ino;
+            for (int slot = 1; slot <= (every_slot ? 24 : 9); ++slot)
+                w.Header().glonass_channels[slot] = slot % 7 - 3;
+            if (every_slot) w.Header().leap_seconds = rinex::Leap_Seconds{18, {}, {}, {}};
+            text = w.Header_Text() + epoch_text;
+            ASSERT_TRUE(w.Close(path)) << w.Error();
+        }
+        EXPECT_FALSE(std::filesystem::exists(part));
+        EXPECT_EQ(Read_Text_File(path), text) << every_slot;
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_ino == part_file, every_slot);
+        EXPECT_EQ(Read_Rinex_Obs(text).epochs.size(), epochs.size());
+    }
 }
 
 TEST_F(Writer_Test, A_Phase_Too_Large_For_Its_Field_Is_Clipped_With_A_Loss_Of_Lock) {
