@@ -23,40 +23,14 @@ std::string Header_Line(std::string_view content, std::string_view label) {
 
 namespace {
 
+using fixed_field::Digit_Count;
+using fixed_field::POWER_OF_TEN;
+using fixed_field::Units;
+
 constexpr char DIGIT_PAIRS[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
-
-constexpr uint64_t POWER_OF_TEN[] = {1ull,
-                                     10ull,
-                                     100ull,
-                                     1000ull,
-                                     10000ull,
-                                     100000ull,
-                                     1000000ull,
-                                     10000000ull,
-                                     100000000ull,
-                                     1000000000ull,
-                                     10000000000ull,
-                                     100000000000ull,
-                                     1000000000000ull,
-                                     10000000000000ull,
-                                     100000000000000ull,
-                                     1000000000000000ull,
-                                     10000000000000000ull,
-                                     100000000000000000ull,
-                                     1000000000000000000ull,
-                                     10000000000000000000ull};
-
-// Decimal digits of v, at least one.
-int Digit_Count(uint64_t v) {
-    // bit_width * log10(2) from below, then one compare; v | 1 counts 0 as one digit and
-    // changes no other count (the powers of ten from 10 on are even).
-    const uint64_t odd = v | 1;
-    const int estimate = (std::bit_width(odd) * 1233) >> 12;
-    return estimate + (odd >= POWER_OF_TEN[estimate] ? 1 : 0);
-}
 
 // The digits of v (v < 10^count) into the count characters before end, by pairs.
 template <class Unsigned>
@@ -68,55 +42,6 @@ void Put_Digits(char* end, Unsigned v, int count) {
         *--end = DIGIT_PAIRS[pair];
     }
     if (count == 1) *--end = static_cast<char>('0' + v);
-}
-
-// The decimal digits of v as characters, the first in the lowest byte: the halves, pairs and
-// digits split in the lanes of one word, each division a multiplication (exact for every v
-// below 10^8 and 10^4).
-uint64_t Eight_Digits(uint32_t v) {
-    uint64_t x = v / 10000 | static_cast<uint64_t>(v % 10000) << 32;
-    const uint64_t hundreds = (x * 10486 >> 20) & 0x0000007F0000007Full;
-    x = hundreds | (x - hundreds * 100) << 16;
-    const uint64_t tens = (x * 103 >> 10) & 0x000F000F000F000Full;
-    x = tens | (x - tens * 10) << 8;
-    return x | 0x3030303030303030ull;
-}
-uint32_t Four_Digits(uint32_t v) {
-    uint32_t x = v / 100 | (v % 100) << 16;
-    const uint32_t tens = (x * 103 >> 10) & 0x000F000Fu;
-    x = tens | (x - tens * 10) << 8;
-    return x | 0x30303030u;
-}
-
-// Bytes of digit characters with the first count turned into blanks ('0' less 0x10).
-template <class Word>
-Word Blank_Leading(Word digits, int count) {
-    const uint64_t mask = (1ull << (8 * count)) - 1;  // count below 8
-    return digits - static_cast<Word>(0x1010101010101010ull & mask);
-}
-
-// F14.3 and the like, the field of every observation, for units below 10^12: the last eight
-// columns before the point's and the four before them in a store each, the point and decimals
-// in a third.
-bool Put_Thousandths(char* field, uint64_t units, bool negative, int width) {
-    const int whole_digits = std::max(Digit_Count(units) - 3, 1);
-    if ((negative ? 1 : 0) + whole_digits + 4 > width) return false;
-    char* const end = field + width;
-    uint64_t low;
-    if (whole_digits > 5) {
-        const uint32_t high =
-            Blank_Leading(Four_Digits(static_cast<uint32_t>(units / 100000000)), 9 - whole_digits);
-        std::memcpy(end - 13, &high, 4);
-        low = Eight_Digits(static_cast<uint32_t>(units % 100000000));
-    } else {
-        // The columns before the first whole digit stay blank.
-        low = Blank_Leading(Eight_Digits(static_cast<uint32_t>(units)), 5 - whole_digits);
-    }
-    std::memcpy(end - 9, &low, 8);
-    const uint32_t point_and_decimals = '.' | static_cast<uint32_t>(low >> 40) << 8;
-    std::memcpy(end - 4, &point_and_decimals, 4);
-    if (negative) end[-5 - whole_digits] = '-';
-    return true;
 }
 
 // Fw.d with d fixed, so that the split into whole and fraction is a multiplication.
@@ -141,16 +66,11 @@ bool Put_Fixed_With(char* field, uint64_t units, bool negative, int width) {
     return true;
 }
 
-// Half away from zero, as std::round, without its library call: this runs for every field.
-// A value that rounds to zero has no sign.
-uint64_t Units(double scaled, bool* negative) {
-    const long long units = static_cast<long long>(scaled + (scaled < 0.0 ? -0.5 : 0.5));
-    *negative = units < 0;
-    return *negative ? 0ull - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
-}
+}  // namespace
 
-// Every field the fast one below does not take.
-[[gnu::noinline]] bool Put_Any_Fixed(char* field, double value, int width, int decimals) {
+namespace fixed_field {
+
+bool Put_Any_Fixed(char* field, double value, int width, int decimals) {
     static constexpr double SCALE[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     if (!std::isfinite(value) || decimals < 0 || decimals > 9 || width < decimals + 2 || width > 30)
         return false;
@@ -182,19 +102,7 @@ uint64_t Units(double scaled, bool* negative) {
     }
 }
 
-}  // namespace
-
-bool Put_Fixed(char* field, double value, int width, int decimals) {
-    if constexpr (std::endian::native == std::endian::little) {
-        // Below 9e11 units (NaN is not) the rounding cannot reach 10^12.
-        if (decimals == 3 && width >= 13 && width <= 30 && std::fabs(value * 1e3) < 9e11) {
-            bool negative;
-            const uint64_t units = Units(value * 1e3, &negative);
-            return Put_Thousandths(field, units, negative, width);
-        }
-    }
-    return Put_Any_Fixed(field, value, width, decimals);
-}
+}  // namespace fixed_field
 
 bool Append_Fixed(std::string& out, double value, int width, int decimals) {
     if (width < 0 || width > 30) return false;
