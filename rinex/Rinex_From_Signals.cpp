@@ -186,6 +186,11 @@ const Epoch& Rinex_From_Signals::Convert(const signals::Observation_Epoch& in, O
         out.system = signals::Rinex_Letter(sat.id.system);
         out.number = number;
         out.signals.clear();
+        // As wide as the system's line so far: a value finds its column without the list
+        // growing (the columns after the last value read as blank all the same).
+        const int entry = system_entry_[static_cast<size_t>(signals::Index_Of(sat.id.system))];
+        size_t width = entry < 0 ? 0 : header.systems[static_cast<size_t>(entry)].signals.size();
+        out.signals.resize(width);
         bool any = false;
         for (const Signal_Observation& s : in.Signals_Of(sat)) {
             if (s.signal >= ROWS || !confirmed_[s.signal]) continue;
@@ -193,7 +198,7 @@ const Epoch& Rinex_From_Signals::Convert(const signals::Observation_Epoch& in, O
             const auto put = [&](int kind, std::optional<double> Signal_Values::*field,
                                  double value) {
                 const size_t column = static_cast<size_t>(Column(s.signal, kind, header));
-                if (out.signals.size() <= column) out.signals.resize(column + 1);
+                if (column >= width) out.signals.resize(width = column + 1);
                 Signal_Values& v = out.signals[column];
                 v.*field = value;
                 v.loss_of_lock = lost;

@@ -133,9 +133,10 @@ void Rinex_Obs_Writer::Append_Satellite(std::string& out, const Satellite_Obs& s
     *p++ = static_cast<char>('0' + sat.number / 10);
     *p++ = static_cast<char>('0' + sat.number % 10);
     static const Signal_Values none;
-    for (size_t i = 0; i < system->signals.size(); ++i) {
+    const size_t types = system->signals.size(), given = sat.signals.size();
+    for (size_t i = 0; i < types; ++i) {
         const Signal_Type& type = system->signals[i];
-        const Signal_Values& v = i < sat.signals.size() ? sat.signals[i] : none;
+        const Signal_Values& v = i < given ? sat.signals[i] : none;
         // The strength digit goes with the phase, or with the code of a signal without one; the
         // loss-of-lock digit only with the phase (RINEX 3.04, table A3, notes 1 to 3).
         const int ssi = v.snr ? Signal_Strength_Digit(*v.snr) : 0;
