@@ -33,8 +33,7 @@ constexpr char DIGIT_PAIRS[] =
     "8081828384858687888990919293949596979899";
 
 // The digits of v (v < 10^count) into the count characters before end, by pairs.
-template <class Unsigned>
-void Put_Digits(char* end, Unsigned v, int count) {
+void Put_Digits(char* end, uint64_t v, int count) {
     for (; count >= 2; count -= 2) {
         const unsigned pair = static_cast<unsigned>(v % 100) * 2;
         v /= 100;
@@ -42,28 +41,6 @@ void Put_Digits(char* end, Unsigned v, int count) {
         *--end = DIGIT_PAIRS[pair];
     }
     if (count == 1) *--end = static_cast<char>('0' + v);
-}
-
-// Fw.d with d fixed, so that the split into whole and fraction is a multiplication.
-template <int DECIMALS>
-bool Put_Fixed_With(char* field, uint64_t units, bool negative, int width) {
-    constexpr uint64_t ONE = POWER_OF_TEN[DECIMALS];
-    const uint64_t whole = units / ONE;
-    const int whole_digits = Digit_Count(whole);
-    const int used = (negative ? 1 : 0) + whole_digits + (DECIMALS > 0 ? DECIMALS + 1 : 0);
-    if (used > width) return false;
-    char* p = field + width;
-    if constexpr (DECIMALS > 0) {
-        Put_Digits(p, static_cast<uint32_t>(units % ONE), DECIMALS);
-        p -= DECIMALS;
-        *--p = '.';
-    }
-    if (whole <= UINT32_MAX)
-        Put_Digits(p, static_cast<uint32_t>(whole), whole_digits);
-    else
-        Put_Digits(p, whole, whole_digits);
-    if (negative) p[-whole_digits - 1] = '-';
-    return true;
 }
 
 }  // namespace
@@ -77,29 +54,20 @@ bool Put_Any_Fixed(char* field, double value, int width, int decimals) {
     const double scaled = value * SCALE[decimals];
     if (!(std::fabs(scaled) < 1e18)) return false;
     bool negative;
-    const uint64_t u = Units(scaled, &negative);
-    switch (decimals) {
-        case 0:
-            return Put_Fixed_With<0>(field, u, negative, width);
-        case 1:
-            return Put_Fixed_With<1>(field, u, negative, width);
-        case 2:
-            return Put_Fixed_With<2>(field, u, negative, width);
-        case 3:
-            return Put_Fixed_With<3>(field, u, negative, width);
-        case 4:
-            return Put_Fixed_With<4>(field, u, negative, width);
-        case 5:
-            return Put_Fixed_With<5>(field, u, negative, width);
-        case 6:
-            return Put_Fixed_With<6>(field, u, negative, width);
-        case 7:
-            return Put_Fixed_With<7>(field, u, negative, width);
-        case 8:
-            return Put_Fixed_With<8>(field, u, negative, width);
-        default:
-            return Put_Fixed_With<9>(field, u, negative, width);
+    const uint64_t units = Units(scaled, &negative);
+    const uint64_t one = POWER_OF_TEN[decimals];
+    const uint64_t whole = units / one;
+    const int whole_digits = Digit_Count(whole);
+    if ((negative ? 1 : 0) + whole_digits + (decimals > 0 ? decimals + 1 : 0) > width) return false;
+    char* p = field + width;
+    if (decimals > 0) {
+        Put_Digits(p, units % one, decimals);
+        p -= decimals;
+        *--p = '.';
     }
+    Put_Digits(p, whole, whole_digits);
+    if (negative) p[-whole_digits - 1] = '-';
+    return true;
 }
 
 }  // namespace fixed_field

@@ -48,9 +48,8 @@ void Rinex_Writer_Thread::Run() {
         }
         // The first records of a batch wait a moment for the rest, so that the thread is woken
         // once for many while the host's thread hands them over quickly.
-        work_or_end_.wait_for(lock, GATHER, [this] {
-            return queue_.size() >= BATCH || finishing_ || ending_;
-        });
+        work_or_end_.wait_for(lock, GATHER,
+                              [this] { return queue_.size() >= BATCH || finishing_ || ending_; });
         // The whole backlog at once: the host's thread goes on meanwhile without waiting for
         // the lock once per record.
         batch.swap(queue_);
