@@ -24,11 +24,20 @@ constexpr double PHASE_CLIP = 1e9;
 constexpr int VALUE_COLUMNS = FIELD + 2;  // F14.3, loss of lock, signal strength
 
 // One F14.3 value with its loss-of-lock and signal-strength digits (0: blank) into its blank
-// columns; a value that is absent or does not fit leaves them blank.
-void Put_Value(char* columns, const std::optional<double>& value, int lli, int ssi) {
+// columns; a value that is absent or does not fit leaves them blank. Moves *line_end past what
+// it wrote.
+void Put_Value(char* columns, const std::optional<double>& value, int lli, int ssi,
+               char** line_end) {
     if (!value || !Put_Fixed(columns, *value, FIELD, DECIMALS)) return;
-    if (lli) columns[FIELD] = static_cast<char>('0' + lli);
-    if (ssi) columns[FIELD + 1] = static_cast<char>('0' + ssi);
+    *line_end = columns + FIELD;
+    if (lli) {
+        columns[FIELD] = static_cast<char>('0' + lli);
+        *line_end = columns + FIELD + 1;
+    }
+    if (ssi) {
+        columns[FIELD + 1] = static_cast<char>('0' + ssi);
+        *line_end = columns + FIELD + 2;
+    }
 }
 
 std::string Time_Record(const Gps_Time& t) {
@@ -132,6 +141,8 @@ void Rinex_Obs_Writer::Append_Satellite(std::string& out, const Satellite_Obs& s
     *p++ = sat.system;
     *p++ = static_cast<char>('0' + sat.number / 10);
     *p++ = static_cast<char>('0' + sat.number % 10);
+    // The line ends after the last value written: the blank fields after it are left out.
+    char* line_end = p;
     static const Signal_Values none;
     const size_t types = system->signals.size(), given = sat.signals.size();
     for (size_t i = 0; i < types; ++i) {
@@ -141,7 +152,7 @@ void Rinex_Obs_Writer::Append_Satellite(std::string& out, const Satellite_Obs& s
         // loss-of-lock digit only with the phase (RINEX 3.04, table A3, notes 1 to 3).
         const int ssi = v.snr ? Signal_Strength_Digit(*v.snr) : 0;
         if (type.code) {
-            Put_Value(p, v.code, 0, type.phase ? 0 : ssi);
+            Put_Value(p, v.code, 0, type.phase ? 0 : ssi, &line_end);
             p += VALUE_COLUMNS;
         }
         if (type.phase) {
@@ -165,21 +176,19 @@ void Rinex_Obs_Writer::Append_Satellite(std::string& out, const Satellite_Obs& s
                 }
                 *phase -= clip;
             }
-            Put_Value(p, phase, lli, ssi);
+            Put_Value(p, phase, lli, ssi, &line_end);
             p += VALUE_COLUMNS;
         }
         if (type.doppler) {
-            Put_Value(p, v.doppler, 0, 0);
+            Put_Value(p, v.doppler, 0, 0, &line_end);
             p += VALUE_COLUMNS;
         }
         if (type.snr) {
-            Put_Value(p, v.snr, 0, 0);
+            Put_Value(p, v.snr, 0, 0, &line_end);
             p += VALUE_COLUMNS;
         }
     }
-    size_t end = out.size();
-    while (end > at && out[end - 1] == ' ') --end;
-    out.resize(end);
+    out.resize(static_cast<size_t>(line_end - out.data()));
     out += '\n';
 }
 
