@@ -142,10 +142,15 @@ Calendar_Time Calendar_Days::At(const Gps_Time& time, double resolution) {
     if (!(t >= 0.0L && t < 1e15L) || !(resolution > 0.0 && resolution < 1.0))
         return Calendar(t, resolution);
     Calendar_Time c;
-    c.second = mTime(t).get_secs(resolution);
-    // The whole seconds of t, or one more where the fraction rounded up to a second.
     long long whole = static_cast<long long>(std::floor(t));
-    if (whole % 60 != static_cast<long long>(c.second)) ++whole;
+    if (static_cast<long double>(whole) == t) {
+        // A whole second, as most epochs are: nothing to round.
+        c.second = static_cast<double>(whole % 60);
+    } else {
+        c.second = mTime(t).get_secs(resolution);
+        // The whole seconds of t, or one more where the fraction rounded up to a second.
+        if (whole % 60 != static_cast<long long>(c.second)) ++whole;
+    }
     const long long day = whole / 86400, second_of_day = whole % 86400;
     c.hour = static_cast<int>(second_of_day / 3600);
     c.minute = static_cast<int>(second_of_day / 60 % 60);
