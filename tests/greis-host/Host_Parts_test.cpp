@@ -13,6 +13,7 @@
 #include "Receiver.h"
 #include "Receiver_Rinex.h"
 #include "Replay_Clock.h"
+#include "Rinex_Writer_Thread.h"
 #include "host/OrboInterMan.h"
 #include "host/RawObsBlock.h"
 #include "host_app/Host_Interface_Manager.h"
@@ -93,6 +94,11 @@ KeplerData Ephemeris_Of_2014() {
     eph.tow = 302400.0;
     eph.a = 26560000.0;
     return eph;
+}
+
+std::string Read_Text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // An epoch of one satellite's C/A code.
@@ -180,6 +186,38 @@ TEST(Receiver_Rinex, A_Live_Receiver_Falling_Back_Into_A_Done_Hour_Overwrites_No
               (std::vector<std::string>{stem + "1200_01H_MN.rnx", stem + "1300_01H_MN.rnx",
                                         stem + "1200_01H_MN_2.rnx", stem + "1300_01H_MN_2.rnx"}));
     EXPECT_EQ(folder.Files().size(), 8u);
+}
+
+// The RINEX thread writes every record handed over, in order, however many wait at once: fewer
+// than a batch (Finish does not wait for it to fill), a batch, and more than the queue holds;
+// two receivers' files each get theirs.
+TEST(Rinex_Writer_Thread, Writes_Every_Record_Handed_Over_In_Order) {
+    for (const size_t epochs : {size_t{3}, Rinex_Writer_Thread::BATCH,
+                                Rinex_Writer_Thread::CAPACITY + Rinex_Writer_Thread::BATCH + 5}) {
+        Scratch_Folder folder("writer_thread_" + std::to_string(epochs));
+        Receiver_Rinex first(folder.path, "one", 0), second(folder.path, "two", 0);
+        Rinex_Writer_Thread thread;
+        for (size_t i = 0; i < epochs; ++i)
+            for (Receiver_Rinex* files : {&first, &second}) {
+                Host_Record record;
+                record.value = std::make_unique<EPO_DATA>(
+                    Epoch_At(Gps_Time(1800, 302400.0 + static_cast<double>(i))));
+                thread.Write(*files, std::move(record));
+            }
+        EXPECT_EQ(thread.Finish(), "");
+        for (Receiver_Rinex* files : {&first, &second}) {
+            std::string error;
+            ASSERT_TRUE(files->Close("", "", "", &error)) << error;
+            EXPECT_EQ(files->Epochs_Refused(), 0u);  // none out of order
+            ASSERT_EQ(files->Obs_Paths().size(), 1u);
+            const std::string text = Read_Text(files->Obs_Paths()[0]);
+            size_t written = 0;
+            for (size_t at = text.find("\n> "); at != std::string::npos;
+                 at = text.find("\n> ", at + 1))
+                ++written;
+            EXPECT_EQ(written, epochs);
+        }
+    }
 }
 
 // A folder no file can be made in: the reason, and no file named as written.
