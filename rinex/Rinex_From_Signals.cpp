@@ -155,7 +155,7 @@ void Rinex_From_Signals::Note_Smoothing(bool applied, Obs_Header& header) {
     }
 }
 
-bool Rinex_From_Signals::Loss_Of_Lock(int number, const Signal_Observation& s) {
+inline bool Rinex_From_Signals::Loss_Of_Lock(int number, const Signal_Observation& s) {
     Arc& arc = arcs_[static_cast<size_t>(s.signal) * 100 + static_cast<size_t>(number)];
     const bool lost = s.lock == signals::Lock::Lost;
     if (!s.Has(Signal_Observation::PHASE)) {
