@@ -12,7 +12,7 @@ using signals::System;
 enum Kind { CODE, PHASE, DOPPLER, SNR };
 
 // RINEX 3.04 table A23: the phases of one band are aligned to its reference signal. A
-// reference signal's SYS / PHASE SHIFT field stays blank; the others of the design's set are a
+// reference signal's SYS / PHASE SHIFT field stays blank; the others of the exact set are a
 // quarter cycle off and aligned by the receiver already (correction 0). A system with a phase of
 // any other signal is named alone: whether the receiver aligned that one is not known.
 enum class Alignment { Reference, Aligned_By_Receiver };

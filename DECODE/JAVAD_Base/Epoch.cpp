@@ -88,6 +88,7 @@ void JAVAD_Base::Init_Data() {
     open_epoch = nullptr;
     epoch_awaits_date = false;
     signals_only_epoch = false;
+    carried_flags = 0;
     signal_epochs.Reset();
 }
 
@@ -143,7 +144,9 @@ void JAVAD_Base::CheckForSend() {
     // Today's receivers may record no tracking time: the recording mode delivers such epochs
     // without loss-of-lock marks.
     const uint32_t required = recording_mode ? required_flags & ~FLAG_CA_TRACKING : required_flags;
-    const uint32_t missing = required & ~epoch_flags;
+    carried_flags |= epoch_flags;
+    // An epoch nobody takes is judged by what the signal epochs get from the same records.
+    const uint32_t missing = required & ~epoch_flags & (signals_only_epoch ? carried_flags : ~0u);
 
     if (missing == 0) {
         // A signals-only epoch keeps the phase counting and the losses of lock as a delivered

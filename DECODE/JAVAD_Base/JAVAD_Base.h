@@ -424,6 +424,10 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     // hold a loss of lock back) and the tracking times; Doppler, signal-to-noise ratios,
     // smoothing corrections, elevations and azimuths are not. Its values are never delivered.
     bool signals_only_epoch = false;
+    // Recording mode: the epoch records this stream has carried so far. A signals-only epoch
+    // is reported incomplete only for these: the exact set's records a stream of today's
+    // firmware never carries would make every one of its epochs a false report.
+    uint32_t carried_flags = 0;
     greis::Signal_Epoch_Assembler signal_epochs{Error()};
     // Kept over resets, as the stream's era is.
     Week1024_State week_state;

@@ -57,6 +57,8 @@ bool JAVAD_Base::SatellitesIndex() {
         sat_count = 0;
         gps_count = 0;
         for (int32_t& slot : entry_slot) slot = -1;
+        // The signal epochs take every satellite; an exact epoch nobody takes loses nothing.
+        if (signals_only_epoch) return true;
         Error().Set(SOURCE, __LINE__);
         Error().Print_Out(3, 48, "%u satellites in \"%s\", at most %d can be decoded", entries,
                           Record_Name("SI"), MAX_SATS);

@@ -125,7 +125,7 @@ void Signal_Epoch_Assembler::Record(const Signal_Record_Kind& kind, const unsign
     }
     if (!open_ || entry_count_ == 0) return;
     uint32_t size = Element_Size(kind.family);
-    // The smoothing records of current firmware are longer per satellite than the design's
+    // The smoothing records of current firmware are longer per satellite than the exact variants'
     // (a double of seconds instead of a float): their size follows from the index.
     if (size == 0) {
         if (length % entry_count_ != 0) return;

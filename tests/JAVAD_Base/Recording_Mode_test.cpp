@@ -22,8 +22,8 @@ GreisBody Elements(size_t bytes, uint8_t value = 0) {
 }
 
 // Three epochs of a GPS and GLONASS receiver with the record set of today's firmware, with or
-// without a line feed before each record.
-GreisWriter Current_Epochs(bool line_feeds, int epochs = 3) {
+// without a line feed before each record; the last one may lack a code or phase record.
+GreisWriter Current_Epochs(bool line_feeds, int epochs = 3, const std::string& lost_in_last = {}) {
     GreisWriter w;
     const Greis_Record_Options options{.leading_line_feed = line_feeds};
     for (int n = 0; n < epochs; ++n) {
@@ -32,7 +32,7 @@ GreisWriter Current_Epochs(bool line_feeds, int epochs = 3) {
         w.Record("SI", GreisBody().u8(3).u8(7).u8(40), options);
         w.Record("NN", GreisBody().u8(3), options);
         for (const char* id : {"rc", "r1", "r2", "pc", "p1", "p2"})
-            w.Record(id, Elements(12, 1), options);
+            if (n + 1 < epochs || id != lost_in_last) w.Record(id, Elements(12, 1), options);
         w.Record("CE", GreisBody().u8(172).u8(160).u8(181), options);
         w.Record("TC", Elements(6, 9), options);
         w.Record("::", Ms_Body(ms), options);
@@ -418,5 +418,51 @@ TEST(Recording_Mode, AnExactEpochTakenAfterTheSignalEpochsAloneWereDecodedComesW
         }
         EXPECT_EQ(late.reports.Dump(), both.reports.Dump());
         EXPECT_EQ(late.decoder.Records_In_Use(), 0u);
+    }
+}
+
+// A host that takes the signal epochs alone hears nothing of what only the exact epochs lack:
+// more satellites than they hold and the exact set's records today's firmware does not send.
+// A record the stream did carry and one epoch lacks is still reported; with a client of the
+// exact epochs every report stays.
+TEST(Recording_Mode, AnExactEpochNobodyTakesIsReportedOnlyForRecordsTheStreamCarries) {
+    sim::Sim_Config config;
+    config.record_set = sim::Record_Set::Every_Signal;
+    sim::Receiver_Simulator simulator(config);
+    std::string stream;
+    for (int i = 0; i < 3; ++i) simulator.Next_Epoch(stream);
+    const std::vector<uint8_t> every_signal(stream.begin(), stream.end());
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool exact_client;
+        size_t signal_epochs;
+        size_t incomplete_reports;
+    };
+    for (const Case& c :
+         {Case{"every signal, signal epochs alone", every_signal, false, 3, 0},
+          Case{"every signal, exact epochs too", every_signal, true, 3, 3},
+          Case{"a dropped record", Current_Epochs(true, 3, "r2").Bytes(), false, 3, 1}}) {
+        SCOPED_TRACE(c.name);
+        Recording_Rig rig;
+        Signal_Epoch_Client signal_epochs;
+        ASSERT_TRUE(rig.decoder.Connect(&signal_epochs));
+        if (!c.exact_client) {
+            Obs_Server& exact_epochs = rig.decoder;
+            exact_epochs.Object_Server::Disconnect();
+        }
+        rig.Feed(c.bytes);
+        rig.End();
+        EXPECT_EQ(signal_epochs.records.size(), c.signal_epochs) << rig.reports.Dump();
+        EXPECT_EQ(rig.reports.Count_Message(2008), c.incomplete_reports) << rig.reports.Dump();
+        // The satellites beyond the exact epoch's room, and the index it then could not take.
+        const size_t index_reports = c.exact_client && c.bytes == every_signal ? 3u : 0u;
+        EXPECT_EQ(
+            rig.reports.With_Format("%u satellites in \"%s\", at most %d can be decoded").size(),
+            index_reports)
+            << rig.reports.Dump();
+        EXPECT_EQ(rig.reports.Count_Message(2007), index_reports) << rig.reports.Dump();
+        EXPECT_EQ(rig.decoder.Records_In_Use(), 0u);
     }
 }

@@ -109,9 +109,9 @@ struct Every_Signal_Rinex {
         source.End(777);
         source.Disconnect();
 
-        // The navigation file of GPS and GLONASS as the design's records give it, and with it
-        // the observation file's name; then the observations of every signal in its place.
-        // Each run's files under a name of their own.
+        // The navigation file of GPS and GLONASS as the exact variants' records give it, and with
+        // it the observation file's name; then the observations of every signal in its place. Each
+        // run's files under a name of their own.
         const std::string station = full_values ? "EVSF" : "EVSG";
         files = Write_Rinex(clients, station, Test_Folder());
         rinex::Obs_Header header;
