@@ -158,10 +158,9 @@ class JAVAD_Base : public GPS_GLONASS_Decoder {
     bool Recording_Mode() const { return recording_mode; }
     // Recording mode: bytes between records that belong to none (line ends not counted).
     uint64_t Bytes_Skipped() const { return bytes_skipped; }
-    // True when this decoder has a row for the identifier (in recording mode also its own).
-    bool Decodes_Record(const char* id) const {
-        return Find_Row(reinterpret_cast<const unsigned char*>(id)) != nullptr;
-    }
+    // True when this decoder has a row for the identifier (in recording mode also its own, and
+    // the signal records that only the epochs of every signal take).
+    bool Decodes_Record(const char* id) const;
     // The records the framing took, in either mode, by identifier: those whose header fitted
     // their row and whose checksum held (in recording mode also the verified records without
     // a row), whether or not their handler then succeeded.

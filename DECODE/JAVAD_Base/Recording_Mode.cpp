@@ -59,6 +59,13 @@ const JAVAD_Base::command_entry* JAVAD_Base::Find_Row(const unsigned char* id) c
     return recording_mode ? &recording_rows[row - ROW_OF_RECORDING] : nullptr;
 }
 
+bool JAVAD_Base::Decodes_Record(const char* id) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(id);
+    if (Find_Row(bytes)) return true;
+    return recording_mode && bytes[0] &&
+           greis::Signal_Record_Of(bytes[0], bytes[1]).family != greis::Signal_Family::None;
+}
+
 void JAVAD_Base::Seek_Record_Header(Byte_Server& server) {
     for (;;) {
         // A header mostly follows a line end: the two are read at once, and the byte read past

@@ -466,3 +466,21 @@ TEST(Recording_Mode, AnExactEpochNobodyTakesIsReportedOnlyForRecordsTheStreamCar
         EXPECT_EQ(rig.decoder.Records_In_Use(), 0u);
     }
 }
+
+// The summary's mark of records skipped: the signal records that have no row of their own are
+// decoded into the epochs of every signal, the lock flags are not.
+TEST(Recording_Mode, DecodesTheSignalRecordsWithoutARowOfTheirOwn) {
+    struct Case {
+        const char* id;
+        bool exact;
+        bool recording;
+    };
+    for (const Case c : {Case{"rc", true, true}, Case{"lp", false, true}, Case{"c3", false, true},
+                         Case{"3E", false, true}, Case{"Rl", false, true}, Case{"FC", false, false},
+                         Case{"EN", false, false}}) {
+        Greis_Rig exact;
+        Recording_Rig recording;
+        EXPECT_EQ(exact.decoder.Decodes_Record(c.id), c.exact) << c.id;
+        EXPECT_EQ(recording.decoder.Decodes_Record(c.id), c.recording) << c.id;
+    }
+}
