@@ -75,9 +75,7 @@ void Signal_Epoch_Assembler::Clear_Values() {
         Entry& entry = entries_[e];
         entry.has_direction = false;
         entry.lock = signals::Lock::Unknown;
-        for (uint32_t held = entry.slots_held; held; held &= held - 1)
-            entry.slots[static_cast<size_t>(std::countr_zero(held))] = {};
-        entry.slots_held = 0;
+        Clear_Slots(entry);
     }
 }
 
@@ -85,6 +83,10 @@ void Signal_Epoch_Assembler::Clear_Entry_Values(Entry& entry) {
     entry.has_direction = false;
     entry.elevation = entry.azimuth = 0.0f;
     entry.lock = signals::Lock::Unknown;
+    Clear_Slots(entry);
+}
+
+void Signal_Epoch_Assembler::Clear_Slots(Entry& entry) {
     for (uint32_t held = entry.slots_held; held; held &= held - 1)
         entry.slots[static_cast<size_t>(std::countr_zero(held))] = {};
     entry.slots_held = 0;
@@ -136,21 +138,40 @@ void Signal_Epoch_Assembler::Close() {
 bool Signal_Epoch_Assembler::Build(signals::Observation_Epoch& epoch) {
     epoch.time = time_;
     epoch.smoothing_applied = smoothing_applied_;
-    for (uint32_t e = 0; e < entry_count_; ++e) {
-        const Entry& entry = entries_[e];
+    // Read once: the byte stores into the epoch could be stores into the assembler.
+    const bool add_smoothing = smoothing_applied_;
+    const uint32_t entry_count = entry_count_;
+    std::vector<Signal_Observation>& signals = epoch.signals;
+    for (uint32_t e = 0; e < entry_count; ++e) {
+        Entry& entry = entries_[e];
         // Satellites of no known system, and GLONASS satellites whose slot is unknown, have no
         // name for any output.
         if (!entry.known) continue;
         if (entry.id.system == signals::System::GLONASS && entry.id.number == 0) continue;
         if (!entry.slots_held) continue;
-        // Built where they stay: a copy of values just written field by field would wait for
-        // those writes.
-        const auto first_signal = static_cast<uint32_t>(epoch.signals.size());
+        const auto first_signal = static_cast<uint32_t>(signals.size());
+        const signals::Lock lock = entry.lock;
         for (uint32_t held = entry.slots_held; held; held &= held - 1) {
-            Signal_Observation& out = epoch.signals.emplace_back();
-            if (!Resolve(entry, std::countr_zero(held), out)) epoch.signals.pop_back();
+            const int slot = std::countr_zero(held);
+            Pending& p = entry.slots[static_cast<size_t>(slot)];
+            Signal_Observation& out = signals.emplace_back(p.value);
+            out.signal = entry.rows[static_cast<size_t>(slot)];
+            out.lock = lock;
+            if (p.relative) Resolve_Relative(entry, slot, out);
+            const uint8_t present = out.present;
+            constexpr uint8_t SMOOTHED_CODE =
+                Signal_Observation::CODE | Signal_Observation::SMOOTHING;
+            if (add_smoothing && (present & SMOOTHED_CODE) == SMOOTHED_CODE)
+                out.code += out.smoothing;
+            // A smoothing correction alone is no observation.
+            if (!(present & ~Signal_Observation::SMOOTHING)) signals.pop_back();
+            // Taken into the epoch, the next epoch opens on a cleared slot; the C/A slot's
+            // values count for the other slots until the last one is built.
+            if (slot != 0) p = {};
         }
-        const auto signal_count = static_cast<uint32_t>(epoch.signals.size()) - first_signal;
+        entry.slots[0] = {};
+        entry.slots_held = 0;
+        const auto signal_count = static_cast<uint32_t>(signals.size()) - first_signal;
         if (!signal_count) continue;
         signals::Satellite_Observation& sat = epoch.satellites.emplace_back();
         sat.id = entry.id;
@@ -164,36 +185,27 @@ bool Signal_Epoch_Assembler::Build(signals::Observation_Epoch& epoch) {
     return !epoch.satellites.empty();
 }
 
-bool Signal_Epoch_Assembler::Resolve(const Entry& entry, int slot, Signal_Observation& out) const {
+void Signal_Epoch_Assembler::Resolve_Relative(const Entry& entry, int slot,
+                                              Signal_Observation& out) {
     const Pending& p = entry.slots[static_cast<size_t>(slot)];
-    if (!p.present) return false;
     const Pending& ca = entry.slots[0];
-    const int row = entry.rows[static_cast<size_t>(slot)];
     const double carrier = entry.carriers[static_cast<size_t>(slot)];
     // The relative values count from the C/A slot's raw code and its Doppler.
     const bool ca_code =
-        (ca.present & Signal_Observation::CODE) && !(ca.relative & Signal_Observation::CODE);
-    const bool ca_doppler =
-        (ca.present & Signal_Observation::DOPPLER) && !(ca.relative & Signal_Observation::DOPPLER);
-    out.signal = static_cast<uint8_t>(row);
-    out.lock = entry.lock;
-    out.present = p.present;
-    out.code = p.code;
-    out.phase = p.phase;
-    out.doppler = p.doppler;
-    out.snr = p.snr;
-    out.smoothing = p.smoothing;
+        (ca.value.present & Signal_Observation::CODE) && !(ca.relative & Signal_Observation::CODE);
+    const bool ca_doppler = (ca.value.present & Signal_Observation::DOPPLER) &&
+                            !(ca.relative & Signal_Observation::DOPPLER);
     auto drop = [&](uint8_t bit) { out.present &= static_cast<uint8_t>(~bit); };
     if (p.relative & Signal_Observation::CODE) {
         if (ca_code)
-            out.code = ca.code + p.code * SPEED_OF_LIGHT;
+            out.code = ca.value.code + p.value.code * SPEED_OF_LIGHT;
         else
             drop(Signal_Observation::CODE);
     }
     if (p.relative & Signal_Observation::PHASE) {
         const double f = ca_code ? carrier : 0.0;
         if (f > 0.0)
-            out.phase = (p.phase + ca.code / SPEED_OF_LIGHT) * f;
+            out.phase = (p.value.phase + ca.value.code / SPEED_OF_LIGHT) * f;
         else
             drop(Signal_Observation::PHASE);
     }
@@ -202,15 +214,10 @@ bool Signal_Epoch_Assembler::Resolve(const Entry& entry, int slot, Signal_Observ
         const double f = ca_doppler ? carrier : 0.0;
         const double ca_f = f > 0.0 ? entry.carriers[0] : 0.0;
         if (f > 0.0 && ca_f > 0.0)
-            out.doppler = (ca.doppler - p.doppler) * f / ca_f;
+            out.doppler = (ca.value.doppler - p.value.doppler) * f / ca_f;
         else
             drop(Signal_Observation::DOPPLER);
     }
-    if (smoothing_applied_ && out.Has(Signal_Observation::CODE) &&
-        out.Has(Signal_Observation::SMOOTHING))
-        out.code += out.smoothing;
-    // A smoothing correction alone is no observation.
-    return (out.present & ~Signal_Observation::SMOOTHING) != 0;
 }
 
 double Signal_Epoch_Assembler::Code_Unit(signals::System system) const {

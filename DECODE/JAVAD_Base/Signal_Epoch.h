@@ -87,8 +87,8 @@ class Signal_Epoch_Assembler {
         Entry& e = entries_[entry];
         const int s = signals::Index_Of(slot);
         Pending& p = e.slots[static_cast<size_t>(s)];
-        p.phase = cycles;
-        p.present |= signals::Signal_Observation::PHASE;
+        p.value.phase = cycles;
+        p.value.present |= signals::Signal_Observation::PHASE;
         p.relative &= static_cast<uint8_t>(~signals::Signal_Observation::PHASE);
         e.slots_held |= static_cast<uint8_t>(1u << s);
     }
@@ -98,19 +98,13 @@ class Signal_Epoch_Assembler {
     uint64_t Epochs_Sent() const { return epochs_sent_; }
 
   private:
-    // One signal of one entry while the epoch is open. The relative bits say which values
-    // still wait for the C/A values of the entry.
+    // One signal of one entry while the epoch is open, kept as the epoch carries it so that
+    // it is built by a copy (its signal row and lock are the entry's, set then). The relative
+    // bits say which values still wait for the C/A values of the entry: such a code or phase
+    // is s from the C/A code, such a Doppler Hz in the receiver's sign, added to the C/A one.
     struct Pending {
-        uint8_t present = 0;
+        signals::Signal_Observation value;
         uint8_t relative = 0;
-        // m; relative: s from the C/A code.
-        double code = 0.0;
-        // cycles; relative: s from the C/A code.
-        double phase = 0.0;
-        // Hz in RINEX's sign; relative: Hz in the receiver's sign, added to the C/A Doppler.
-        double doppler = 0.0;
-        float snr = 0.0f;
-        float smoothing = 0.0f;
     };
     struct Entry {
         // What the index says of the entry, found once per index record that differs.
@@ -136,15 +130,19 @@ class Signal_Epoch_Assembler {
     void Clear_Values();
     // The epoch's values of an entry gone, as a new index leaves them.
     static void Clear_Entry_Values(Entry& entry);
+    // The values of the slots an entry holds gone.
+    static void Clear_Slots(Entry& entry);
     void Index(const unsigned char* body, uint32_t length);
     void Glonass_Numbers(const unsigned char* body, uint32_t length);
     void Tracking_Time(const unsigned char* body, uint32_t count);
     // The values of a record's first count elements of size bytes into their entries' slot.
     void Store(const Signal_Record_Kind& kind, const unsigned char* body, uint32_t count,
                uint32_t size);
-    // Builds the pending values into epoch; false when there is nothing to send.
+    // Builds the pending values into epoch, clearing the slots it took them from (the epoch is
+    // closed); false when there is nothing to send.
     bool Build(signals::Observation_Epoch& epoch);
-    bool Resolve(const Entry& entry, int slot, signals::Signal_Observation& out) const;
+    // The values of out, a copy of the slot's, that count from the C/A values of the entry.
+    static void Resolve_Relative(const Entry& entry, int slot, signals::Signal_Observation& out);
     bool Has_Values() const;
     double Code_Unit(signals::System system) const;
 

@@ -214,7 +214,7 @@ void Signal_Epoch_Assembler::Store(const Signal_Record_Kind& kind, const unsigne
     };
     // A value of the entry's slot: present, and relative or not.
     const auto set = [slot_bit](Entry& entry, Pending& p, uint8_t bit, bool relative) {
-        p.present |= bit;
+        p.value.present |= bit;
         if (relative)
             p.relative |= bit;
         else
@@ -239,22 +239,23 @@ void Signal_Epoch_Assembler::Store(const Signal_Record_Kind& kind, const unsigne
                 const uint64_t bits = Field_U64(element);
                 const double seconds = Bits_F64(bits);
                 if (bits == NO_VALUE_F64 || !std::isfinite(seconds)) return;
-                p.code = seconds * SPEED_OF_LIGHT;
+                p.value.code = seconds * SPEED_OF_LIGHT;
                 set(entry, p, Signal_Observation::CODE, false);
             });
         case Signal_Family::Code_Int:
             return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 const uint32_t bits = Field_U32(element);
                 if (bits == NO_VALUE_I32 || entry.code_unit == 0.0) return;
-                p.code = (static_cast<int32_t>(bits) * entry.code_unit + entry.code_offset) *
-                         SPEED_OF_LIGHT;
+                p.value.code = (static_cast<int32_t>(bits) * entry.code_unit + entry.code_offset) *
+                               SPEED_OF_LIGHT;
                 set(entry, p, Signal_Observation::CODE, false);
             });
         case Signal_Family::Code_Relative:
             return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 const uint16_t bits = Field_U16(element);
                 if (bits == NO_VALUE_I16) return;
-                p.code = static_cast<int16_t>(bits) * RELATIVE_CODE_UNIT + RELATIVE_CODE_OFFSET;
+                p.value.code =
+                    static_cast<int16_t>(bits) * RELATIVE_CODE_UNIT + RELATIVE_CODE_OFFSET;
                 set(entry, p, Signal_Observation::CODE, true);
             });
         case Signal_Family::Phase:
@@ -262,14 +263,14 @@ void Signal_Epoch_Assembler::Store(const Signal_Record_Kind& kind, const unsigne
                 const uint64_t bits = Field_U64(element);
                 const double cycles = Bits_F64(bits);
                 if (bits == NO_VALUE_F64 || !std::isfinite(cycles)) return;
-                p.phase = cycles;
+                p.value.phase = cycles;
                 set(entry, p, Signal_Observation::PHASE, false);
             });
         case Signal_Family::Phase_Relative:
             return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 const uint32_t bits = Field_U32(element);
                 if (bits == NO_VALUE_I32) return;
-                p.phase = static_cast<int32_t>(bits) * RELATIVE_PHASE_UNIT;
+                p.value.phase = static_cast<int32_t>(bits) * RELATIVE_PHASE_UNIT;
                 set(entry, p, Signal_Observation::PHASE, true);
             });
         case Signal_Family::Doppler:
@@ -277,14 +278,14 @@ void Signal_Epoch_Assembler::Store(const Signal_Record_Kind& kind, const unsigne
                 const uint32_t bits = Field_U32(element);
                 if (bits == NO_VALUE_I32) return;
                 // The receiver counts the Doppler with the opposite sign.
-                p.doppler = -(static_cast<int32_t>(bits) * DOPPLER_UNIT);
+                p.value.doppler = -(static_cast<int32_t>(bits) * DOPPLER_UNIT);
                 set(entry, p, Signal_Observation::DOPPLER, false);
             });
         case Signal_Family::Doppler_Relative:
             return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 const uint16_t bits = Field_U16(element);
                 if (bits == NO_VALUE_I16) return;
-                p.doppler = static_cast<int16_t>(bits) * DOPPLER_UNIT;
+                p.value.doppler = static_cast<int16_t>(bits) * DOPPLER_UNIT;
                 set(entry, p, Signal_Observation::DOPPLER, true);
             });
         case Signal_Family::Smoothing:
@@ -292,15 +293,15 @@ void Signal_Epoch_Assembler::Store(const Signal_Record_Kind& kind, const unsigne
                 const double seconds =
                     size == 10 ? Bits_F64(Field_U64(element)) : Bits_F32(Field_U32(element));
                 if (!std::isfinite(seconds)) return;
-                p.smoothing = static_cast<float>(seconds * SPEED_OF_LIGHT);
+                p.value.smoothing = static_cast<float>(seconds * SPEED_OF_LIGHT);
                 set(entry, p, Signal_Observation::SMOOTHING, false);
             });
         case Signal_Family::Smoothing_Int:
             return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 const uint16_t bits = Field_U16(element);
                 if (bits == NO_VALUE_I16) return;
-                p.smoothing = static_cast<float>(static_cast<int16_t>(bits) * SMOOTHING_UNIT *
-                                                 SPEED_OF_LIGHT);
+                p.value.smoothing = static_cast<float>(static_cast<int16_t>(bits) * SMOOTHING_UNIT *
+                                                       SPEED_OF_LIGHT);
                 set(entry, p, Signal_Observation::SMOOTHING, false);
             });
         case Signal_Family::Snr:
@@ -308,7 +309,7 @@ void Signal_Epoch_Assembler::Store(const Signal_Record_Kind& kind, const unsigne
             const float unit = kind.family == Signal_Family::Snr_Quarter ? QUARTER_DB_HZ : 1.0f;
             return each([&](Entry& entry, Pending& p, const unsigned char* element) {
                 if (element[0] == NO_VALUE_U8) return;
-                p.snr = element[0] * unit;
+                p.value.snr = element[0] * unit;
                 set(entry, p, Signal_Observation::SNR, false);
             });
         }
