@@ -84,10 +84,9 @@ void Byte_Server::Feed(const void* data, size_t n) {
     if (!n) return;
     std::lock_guard<std::recursive_mutex> lock(pump_mutex_);
     Compact();
-    // Sources may feed a few bytes at a time: grow and copy without the general insert.
-    const size_t old_size = buffer_.size();
-    buffer_.resize(old_size + n);
-    std::memcpy(buffer_.data() + old_size, data, n);
+    // Appended as a range: grown to a size first, the bytes would be zeroed before the copy.
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    buffer_.insert(buffer_.end(), bytes, bytes + n);
 }
 
 void Byte_Server::Clear_Buffer() {
