@@ -71,12 +71,14 @@ void Signal_Epoch_Assembler::Open(double second_of_day) {
 }
 
 void Signal_Epoch_Assembler::Clear_Values() {
+    if (values_cleared_) return;
     for (uint32_t e = 0; e < entry_count_; ++e) {
         Entry& entry = entries_[e];
         entry.has_direction = false;
         entry.lock = signals::Lock::Unknown;
         Clear_Slots(entry);
     }
+    values_cleared_ = true;
 }
 
 void Signal_Epoch_Assembler::Clear_Entry_Values(Entry& entry) {
@@ -103,6 +105,7 @@ void Signal_Epoch_Assembler::Reset() {
     day_start_ = 0.0;
     second_of_day_ = 0.0;
     entry_count_ = 0;
+    values_cleared_ = false;
     index_reusable_ = false;
     last_tracking_.fill(0xFFFF);
 }
@@ -139,49 +142,57 @@ bool Signal_Epoch_Assembler::Build(signals::Observation_Epoch& epoch) {
     epoch.time = time_;
     epoch.smoothing_applied = smoothing_applied_;
     // Read once: the byte stores into the epoch could be stores into the assembler.
-    const bool add_smoothing = smoothing_applied_;
+    constexpr uint8_t SMOOTHED_CODE = Signal_Observation::CODE | Signal_Observation::SMOOTHING;
+    const uint8_t smoothing_mask = smoothing_applied_ ? SMOOTHED_CODE : 0;
     const uint32_t entry_count = entry_count_;
     std::vector<Signal_Observation>& signals = epoch.signals;
+    auto signal_total = static_cast<uint32_t>(signals.size());
     for (uint32_t e = 0; e < entry_count; ++e) {
         Entry& entry = entries_[e];
         // Satellites of no known system, and GLONASS satellites whose slot is unknown, have no
         // name for any output.
-        if (!entry.known) continue;
-        if (entry.id.system == signals::System::GLONASS && entry.id.number == 0) continue;
-        if (!entry.slots_held) continue;
-        const auto first_signal = static_cast<uint32_t>(signals.size());
-        const signals::Lock lock = entry.lock;
-        for (uint32_t held = entry.slots_held; held; held &= held - 1) {
-            const int slot = std::countr_zero(held);
-            Pending& p = entry.slots[static_cast<size_t>(slot)];
-            Signal_Observation& out = signals.emplace_back(p.value);
-            out.signal = entry.rows[static_cast<size_t>(slot)];
-            out.lock = lock;
-            if (p.relative) Resolve_Relative(entry, slot, out);
-            const uint8_t present = out.present;
-            constexpr uint8_t SMOOTHED_CODE =
-                Signal_Observation::CODE | Signal_Observation::SMOOTHING;
-            if (add_smoothing && (present & SMOOTHED_CODE) == SMOOTHED_CODE)
-                out.code += out.smoothing;
-            // A smoothing correction alone is no observation.
-            if (!(present & ~Signal_Observation::SMOOTHING)) signals.pop_back();
-            // Taken into the epoch, the next epoch opens on a cleared slot; the C/A slot's
-            // values count for the other slots until the last one is built.
-            if (slot != 0) p = {};
+        const bool named =
+            entry.known && !(entry.id.system == signals::System::GLONASS && entry.id.number == 0);
+        if (named && entry.slots_held) {
+            const uint32_t first_signal = signal_total;
+            const signals::Lock lock = entry.lock;
+            for (uint32_t held = entry.slots_held; held; held &= held - 1) {
+                const int slot = std::countr_zero(held);
+                Pending& p = entry.slots[static_cast<size_t>(slot)];
+                Signal_Observation& out = signals.emplace_back(p.value);
+                out.signal = entry.rows[static_cast<size_t>(slot)];
+                out.lock = lock;
+                if (p.relative) Resolve_Relative(entry, slot, out);
+                const uint8_t present = out.present;
+                if ((present & smoothing_mask) == SMOOTHED_CODE) out.code += out.smoothing;
+                // A smoothing correction alone is no observation.
+                if (present & ~Signal_Observation::SMOOTHING)
+                    ++signal_total;
+                else
+                    signals.pop_back();
+                // Taken into the epoch, the slot is cleared at once; the C/A slot's values
+                // count for the other slots until the last one is built.
+                if (slot != 0) p = {};
+            }
+            entry.slots[0] = {};
+            entry.slots_held = 0;
+            if (const uint32_t signal_count = signal_total - first_signal) {
+                signals::Satellite_Observation& sat = epoch.satellites.emplace_back();
+                sat.id = entry.id;
+                sat.greis_index = entry.index;
+                sat.has_direction = entry.has_direction;
+                sat.elevation = entry.elevation;
+                sat.azimuth = entry.azimuth;
+                sat.first_signal = first_signal;
+                sat.signal_count = signal_count;
+            }
         }
-        entry.slots[0] = {};
-        entry.slots_held = 0;
-        const auto signal_count = static_cast<uint32_t>(signals.size()) - first_signal;
-        if (!signal_count) continue;
-        signals::Satellite_Observation& sat = epoch.satellites.emplace_back();
-        sat.id = entry.id;
-        sat.greis_index = entry.index;
-        sat.has_direction = entry.has_direction;
-        sat.elevation = entry.elevation;
-        sat.azimuth = entry.azimuth;
-        sat.first_signal = first_signal;
-        sat.signal_count = signal_count;
+        // As Clear_Values leaves them, read above.
+        entry.has_direction = false;
+        entry.lock = signals::Lock::Unknown;
+        Clear_Slots(entry);
     }
+    values_cleared_ = true;
     return !epoch.satellites.empty();
 }
 

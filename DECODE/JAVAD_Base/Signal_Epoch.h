@@ -91,6 +91,7 @@ class Signal_Epoch_Assembler {
         p.value.present |= signals::Signal_Observation::PHASE;
         p.relative &= static_cast<uint8_t>(~signals::Signal_Observation::PHASE);
         e.slots_held |= static_cast<uint8_t>(1u << s);
+        values_cleared_ = false;
     }
     // Forgets the open epoch and the index (the decoder's Init_Data).
     void Reset();
@@ -138,7 +139,7 @@ class Signal_Epoch_Assembler {
     // The values of a record's first count elements of size bytes into their entries' slot.
     void Store(const Signal_Record_Kind& kind, const unsigned char* body, uint32_t count,
                uint32_t size);
-    // Builds the pending values into epoch, clearing the slots it took them from (the epoch is
+    // Builds the pending values into epoch, clearing the values as it takes them (the epoch is
     // closed); false when there is nothing to send.
     bool Build(signals::Observation_Epoch& epoch);
     // The values of out, a copy of the slot's, that count from the C/A values of the entry.
@@ -162,6 +163,9 @@ class Signal_Epoch_Assembler {
 
     std::array<Entry, MAX_ENTRIES> entries_{};
     uint32_t entry_count_ = 0;
+    // Every entry's values are as Clear_Values leaves them: nothing was stored since the
+    // epoch was built or the index came, and they need no clearing again.
+    bool values_cleared_ = false;
     // The bytes of the last index record: the same index again (as every epoch brings it)
     // only clears the values.
     std::array<uint8_t, MAX_ENTRIES> index_bytes_{};

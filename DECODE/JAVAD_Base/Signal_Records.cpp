@@ -134,6 +134,7 @@ void Signal_Epoch_Assembler::Record(const Signal_Record_Kind& kind, const unsign
     }
     uint32_t count = Element_Sets(length, size);
     if (count > entry_count_) count = entry_count_;
+    values_cleared_ = false;
     if (kind.family == Signal_Family::Tracking_Time) return Tracking_Time(body, count);
     Store(kind, body, count, size);
 }
@@ -144,11 +145,16 @@ void Signal_Epoch_Assembler::Index(const unsigned char* body, uint32_t length) {
         std::memcmp(body, index_bytes_.data(), count) == 0) {
         // The same satellites: what the index says of them stands; the GLONASS slots come
         // again with the numbers record.
+        const bool cleared = values_cleared_;
         for (uint32_t e = 0; e < count; ++e) {
             Entry& entry = entries_[e];
-            Clear_Entry_Values(entry);
+            if (cleared)
+                entry.elevation = entry.azimuth = 0.0f;
+            else
+                Clear_Entry_Values(entry);
             if (entry.id.system == signals::System::GLONASS) entry.id.number = 0;
         }
+        values_cleared_ = true;
         return;
     }
     for (uint32_t e = 0; e < count; ++e) {
@@ -172,6 +178,7 @@ void Signal_Epoch_Assembler::Index(const unsigned char* body, uint32_t length) {
     }
     std::memcpy(index_bytes_.data(), body, count);
     entry_count_ = count;
+    values_cleared_ = true;
     index_reusable_ = true;
 }
 
