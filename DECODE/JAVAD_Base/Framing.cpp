@@ -2,7 +2,6 @@
 // length digits, then the body with its checksum. The byte server asks what the decoder needs
 // next (code 70) and says when it can be read (code 80); the state below says which part of a
 // record comes next, so nothing depends on how the bytes were chunked on their way in.
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -14,20 +13,6 @@
 #include "kernel/CST.h"
 
 using namespace greis;
-
-namespace greis {
-
-// Whole elements of size bytes in rest bytes (1 for a record without elements). Most element
-// sizes are powers of two: a shift spares the division on every record.
-uint32_t Element_Sets(uint32_t rest, uint32_t size) {
-    if (size == 0) return 1;
-    // A power of two tested by its lowest bit, not a count of bits: without a population count
-    // instruction that count is a library call.
-    if ((size & (size - 1)) == 0) return rest >> std::countr_zero(size);
-    return rest / size;
-}
-
-}  // namespace greis
 
 int JAVAD_Base::command_tabelle_compare(const void* a, const void* b) {
     const auto* x = static_cast<const command_entry*>(a);

@@ -1,6 +1,7 @@
 // Byte helpers of the two framings, the exact one and the recording mode's.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "kernel/Byte_Server.h"
@@ -16,8 +17,16 @@ enum Frame_State : int {
     BODY = 6,
 };
 
-// Whole elements of size bytes in rest bytes (1 for a record without elements); Framing.cpp.
-uint32_t Element_Sets(uint32_t rest, uint32_t size);
+// Whole elements of size bytes in rest bytes (1 for a record without elements). Most element
+// sizes are powers of two: a shift spares the division on every record, and inline the callers
+// that know the size need neither.
+inline uint32_t Element_Sets(uint32_t rest, uint32_t size) {
+    if (size == 0) return 1;
+    // A power of two tested by its lowest bit, not a count of bits: without a population count
+    // instruction that count is a library call.
+    if ((size & (size - 1)) == 0) return rest >> std::countr_zero(size);
+    return rest / size;
+}
 
 // Value of a hexadecimal digit, or -1.
 inline int Hex_Digit(unsigned value) {
