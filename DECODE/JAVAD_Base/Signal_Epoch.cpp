@@ -105,6 +105,7 @@ void Signal_Epoch_Assembler::Reset() {
     day_start_ = 0.0;
     second_of_day_ = 0.0;
     entry_count_ = 0;
+    glonass_count_ = 0;
     values_cleared_ = false;
     index_reusable_ = false;
     last_tracking_.fill(0xFFFF);

@@ -170,6 +170,9 @@ class Signal_Epoch_Assembler {
     // only clears the values.
     std::array<uint8_t, MAX_ENTRIES> index_bytes_{};
     bool index_reusable_ = false;
+    // The GLONASS entries of the index, in its order: the numbers record names them.
+    std::array<uint8_t, MAX_ENTRIES> glonass_entries_{};
+    uint32_t glonass_count_ = 0;
     // Tracking times of the last epoch by satellite index; 0xFFFF: none.
     std::array<uint16_t, 256> last_tracking_{};
     uint64_t epochs_sent_ = 0;

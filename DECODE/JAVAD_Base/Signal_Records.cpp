@@ -152,11 +152,12 @@ void Signal_Epoch_Assembler::Index(const unsigned char* body, uint32_t length) {
                 entry.elevation = entry.azimuth = 0.0f;
             else
                 Clear_Entry_Values(entry);
-            if (entry.id.system == signals::System::GLONASS) entry.id.number = 0;
         }
+        for (uint32_t g = 0; g < glonass_count_; ++g) entries_[glonass_entries_[g]].id.number = 0;
         values_cleared_ = true;
         return;
     }
+    glonass_count_ = 0;
     for (uint32_t e = 0; e < count; ++e) {
         Entry& entry = entries_[e];
         entry = Entry{};
@@ -165,6 +166,8 @@ void Signal_Epoch_Assembler::Index(const unsigned char* body, uint32_t length) {
         entry.known = id.has_value();
         if (!id) continue;
         entry.id = *id;
+        if (id->system == signals::System::GLONASS)
+            glonass_entries_[glonass_count_++] = static_cast<uint8_t>(e);
         for (size_t slot = 0; slot < signals::SLOT_COUNT; ++slot) {
             const int row = signals::Signal_Index(id->system, static_cast<Slot>(slot));
             entry.rows[slot] = static_cast<uint8_t>(row);
@@ -185,13 +188,9 @@ void Signal_Epoch_Assembler::Index(const unsigned char* body, uint32_t length) {
 void Signal_Epoch_Assembler::Glonass_Numbers(const unsigned char* body, uint32_t length) {
     // One number per GLONASS entry, in the order of the index; 255: the slot is unknown, and
     // only that satellite stays without a name.
-    uint32_t n = 0;
-    for (uint32_t e = 0; e < entry_count_; ++e) {
-        Entry& entry = entries_[e];
-        if (!entry.known || entry.id.system != signals::System::GLONASS) continue;
-        entry.id.number = n < length && body[n] != NO_VALUE_U8 ? body[n] : 0;
-        ++n;
-    }
+    for (uint32_t n = 0; n < glonass_count_; ++n)
+        entries_[glonass_entries_[n]].id.number =
+            n < length && body[n] != NO_VALUE_U8 ? body[n] : 0;
 }
 
 void Signal_Epoch_Assembler::Tracking_Time(const unsigned char* body, uint32_t count) {
