@@ -17,7 +17,7 @@ class Gps_Time {
     // Stored as given; Norm() brings the second into [0, 604800).
     Gps_Time(unsigned short week, double second) : gps_second(second), gps_week(week) {}
     explicit Gps_Time(double t) {
-        gps_second = std::fmod(t, SECONDS_PER_WEEK);
+        gps_second = Second_Of_Week(t);
         // The +0.5 makes the week exact when the product lands a hair below a whole number.
         gps_week = Low_16_Bits(std::floor((t - gps_second) * WEEKS_PER_SECOND + 0.5));
     }
@@ -63,6 +63,18 @@ class Gps_Time {
     int operator!=(const Gps_Time& b) const { return (*this - b) != 0.0; }
 
   private:
+    // std::fmod(t, SECONDS_PER_WEEK), to the bit. Below 2^40 s the week count k is exact, and
+    // so are k weeks in seconds and t less them (a multiple of t's last bit, not above t): one
+    // product and at most one week's correction give the remainder that fmod's loop finds
+    // at several times the cost.
+    static double Second_Of_Week(double t) {
+        if (!(t >= 0.0 && t < 0x1p40)) return std::fmod(t, SECONDS_PER_WEEK);
+        const auto weeks = static_cast<int64_t>(t * WEEKS_PER_SECOND);
+        const double second = t - static_cast<double>(weeks) * SECONDS_PER_WEEK;
+        if (second < 0.0) return second + SECONDS_PER_WEEK;
+        if (second >= SECONDS_PER_WEEK) return second - SECONDS_PER_WEEK;
+        return second;
+    }
     // The week counter keeps the low 16 bits of a whole number of weeks. A value that is not a
     // number leaves the week alone instead of being converted, which would be undefined.
     static uint16_t Low_16_Bits(double weeks) {
