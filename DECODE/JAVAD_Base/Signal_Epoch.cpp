@@ -139,6 +139,41 @@ void Signal_Epoch_Assembler::Close() {
     server_.Send_Signal_Obs(epoch);
 }
 
+void Signal_Epoch_Assembler::Resolve_Relative(const Entry& entry, int slot,
+                                              Signal_Observation& out) {
+    const Pending& p = entry.slots[static_cast<size_t>(slot)];
+    const Pending& ca = entry.slots[0];
+    const double carrier = entry.carriers[static_cast<size_t>(slot)];
+    // The relative values count from the C/A slot's raw code and its Doppler.
+    const bool ca_code =
+        (ca.value.present & Signal_Observation::CODE) && !(ca.relative & Signal_Observation::CODE);
+    const bool ca_doppler = (ca.value.present & Signal_Observation::DOPPLER) &&
+                            !(ca.relative & Signal_Observation::DOPPLER);
+    auto drop = [&](uint8_t bit) { out.present &= static_cast<uint8_t>(~bit); };
+    if (p.relative & Signal_Observation::CODE) {
+        if (ca_code)
+            out.code = ca.value.code + p.value.code * SPEED_OF_LIGHT;
+        else
+            drop(Signal_Observation::CODE);
+    }
+    if (p.relative & Signal_Observation::PHASE) {
+        const double f = ca_code ? carrier : 0.0;
+        if (f > 0.0)
+            out.phase = (p.value.phase + ca.value.code / SPEED_OF_LIGHT) * f;
+        else
+            drop(Signal_Observation::PHASE);
+    }
+    if (p.relative & Signal_Observation::DOPPLER) {
+        // The receiver's Doppler of this signal scaled to the C/A carrier, less the C/A one.
+        const double f = ca_doppler ? carrier : 0.0;
+        const double ca_f = f > 0.0 ? entry.carriers[0] : 0.0;
+        if (f > 0.0 && ca_f > 0.0)
+            out.doppler = (ca.value.doppler - p.value.doppler) * f / ca_f;
+        else
+            drop(Signal_Observation::DOPPLER);
+    }
+}
+
 bool Signal_Epoch_Assembler::Build(signals::Observation_Epoch& epoch) {
     epoch.time = time_;
     epoch.smoothing_applied = smoothing_applied_;
@@ -195,41 +230,6 @@ bool Signal_Epoch_Assembler::Build(signals::Observation_Epoch& epoch) {
     }
     values_cleared_ = true;
     return !epoch.satellites.empty();
-}
-
-void Signal_Epoch_Assembler::Resolve_Relative(const Entry& entry, int slot,
-                                              Signal_Observation& out) {
-    const Pending& p = entry.slots[static_cast<size_t>(slot)];
-    const Pending& ca = entry.slots[0];
-    const double carrier = entry.carriers[static_cast<size_t>(slot)];
-    // The relative values count from the C/A slot's raw code and its Doppler.
-    const bool ca_code =
-        (ca.value.present & Signal_Observation::CODE) && !(ca.relative & Signal_Observation::CODE);
-    const bool ca_doppler = (ca.value.present & Signal_Observation::DOPPLER) &&
-                            !(ca.relative & Signal_Observation::DOPPLER);
-    auto drop = [&](uint8_t bit) { out.present &= static_cast<uint8_t>(~bit); };
-    if (p.relative & Signal_Observation::CODE) {
-        if (ca_code)
-            out.code = ca.value.code + p.value.code * SPEED_OF_LIGHT;
-        else
-            drop(Signal_Observation::CODE);
-    }
-    if (p.relative & Signal_Observation::PHASE) {
-        const double f = ca_code ? carrier : 0.0;
-        if (f > 0.0)
-            out.phase = (p.value.phase + ca.value.code / SPEED_OF_LIGHT) * f;
-        else
-            drop(Signal_Observation::PHASE);
-    }
-    if (p.relative & Signal_Observation::DOPPLER) {
-        // The receiver's Doppler of this signal scaled to the C/A carrier, less the C/A one.
-        const double f = ca_doppler ? carrier : 0.0;
-        const double ca_f = f > 0.0 ? entry.carriers[0] : 0.0;
-        if (f > 0.0 && ca_f > 0.0)
-            out.doppler = (ca.value.doppler - p.value.doppler) * f / ca_f;
-        else
-            drop(Signal_Observation::DOPPLER);
-    }
 }
 
 double Signal_Epoch_Assembler::Code_Unit(signals::System system) const {

@@ -143,7 +143,10 @@ class Signal_Epoch_Assembler {
     // closed); false when there is nothing to send.
     bool Build(signals::Observation_Epoch& epoch);
     // The values of out, a copy of the slot's, that count from the C/A values of the entry.
-    static void Resolve_Relative(const Entry& entry, int slot, signals::Signal_Observation& out);
+    // Inlined into Build: where the records give most values relative, as today's do, the
+    // call would cost more than its work.
+    [[gnu::always_inline]] static inline void Resolve_Relative(const Entry& entry, int slot,
+                                                               signals::Signal_Observation& out);
     bool Has_Values() const;
     double Code_Unit(signals::System system) const;
 
