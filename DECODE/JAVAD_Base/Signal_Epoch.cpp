@@ -72,20 +72,19 @@ void Signal_Epoch_Assembler::Open(double second_of_day) {
 
 void Signal_Epoch_Assembler::Clear_Values() {
     if (values_cleared_) return;
-    for (uint32_t e = 0; e < entry_count_; ++e) {
-        Entry& entry = entries_[e];
-        entry.has_direction = false;
-        entry.lock = signals::Lock::Unknown;
-        Clear_Slots(entry);
-    }
+    for (uint32_t e = 0; e < entry_count_; ++e) Clear_Epoch_Values(entries_[e]);
     values_cleared_ = true;
 }
 
-void Signal_Epoch_Assembler::Clear_Entry_Values(Entry& entry) {
+void Signal_Epoch_Assembler::Clear_Epoch_Values(Entry& entry) {
     entry.has_direction = false;
-    entry.elevation = entry.azimuth = 0.0f;
     entry.lock = signals::Lock::Unknown;
     Clear_Slots(entry);
+}
+
+void Signal_Epoch_Assembler::Clear_Entry_Values(Entry& entry) {
+    Clear_Epoch_Values(entry);
+    entry.elevation = entry.azimuth = 0.0f;
 }
 
 void Signal_Epoch_Assembler::Clear_Slots(Entry& entry) {
@@ -224,9 +223,7 @@ bool Signal_Epoch_Assembler::Build(signals::Observation_Epoch& epoch) {
             }
         }
         // As Clear_Values leaves them, read above.
-        entry.has_direction = false;
-        entry.lock = signals::Lock::Unknown;
-        Clear_Slots(entry);
+        Clear_Epoch_Values(entry);
     }
     values_cleared_ = true;
     return !epoch.satellites.empty();

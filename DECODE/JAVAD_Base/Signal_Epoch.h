@@ -129,6 +129,9 @@ class Signal_Epoch_Assembler {
 
     void Open(double second_of_day);
     void Clear_Values();
+    // The values an entry holds for the open epoch gone, as Clear_Values leaves them: the
+    // elevation and azimuth stay, no longer this epoch's (only a new index zeroes them).
+    static void Clear_Epoch_Values(Entry& entry);
     // The epoch's values of an entry gone, as a new index leaves them.
     static void Clear_Entry_Values(Entry& entry);
     // The values of the slots an entry holds gone.
