@@ -11,6 +11,7 @@
 #endif
 
 #include "window/Spin_Wait.h"
+#include "window/Thread_Own.h"
 
 namespace block_memory {
 
@@ -87,16 +88,13 @@ size_t Batch(size_t size) {
 
 // A thread's own blocks of each size, freed when the thread ends. Blocks released later in the
 // thread's end (its message queue ends after the stash) go straight to the allocator.
-thread_local bool stash_gone = false;
 struct Thread_Stash {
     std::array<std::vector<void*>, SIZES> free;
     ~Thread_Stash() {
-        stash_gone = true;
         for (size_t i = 0; i < SIZES; ++i)
             for (void* memory : free[i]) ::operator delete(memory);
     }
 };
-thread_local Thread_Stash stash;
 
 // Moves up to a batch of blocks of the table's entry into the thread's stash.
 void Refill(size_t index, std::vector<void*>& mine) {
@@ -135,10 +133,11 @@ void Spill(size_t index, std::vector<void*>& mine) {
 }  // namespace
 
 void* Take(size_t size) {
-    if (RECYCLE && size && !stash_gone) {
+    Thread_Stash* stash = RECYCLE && size ? thread_own::Get<Thread_Stash>() : nullptr;
+    if (stash) {
         const size_t index = Index_For(size);
         if (index < SIZES) {
-            std::vector<void*>& mine = stash.free[index];
+            std::vector<void*>& mine = stash->free[index];
             if (mine.empty()) Refill(index, mine);
             if (!mine.empty()) {
                 void* memory = mine.back();
@@ -153,11 +152,12 @@ void* Take(size_t size) {
 
 void Give_Back(void* memory, size_t size) noexcept {
     if (!memory) return;
-    if (RECYCLE && size && !stash_gone) {
+    Thread_Stash* stash = RECYCLE && size ? thread_own::Get<Thread_Stash>() : nullptr;
+    if (stash) {
         const size_t index = Index_For(size);
         if (index < SIZES) {
             try {
-                std::vector<void*>& mine = stash.free[index];
+                std::vector<void*>& mine = stash->free[index];
                 mine.push_back(memory);
                 if (mine.size() >= 2 * Batch(size)) Spill(index, mine);
                 return;
@@ -194,20 +194,18 @@ Kept_Epochs& Shared_Epochs() {
     return *kept;
 }
 
-thread_local bool epochs_gone = false;
 struct Thread_Epochs {
     std::vector<signals::Observation_Epoch> free;
-    ~Thread_Epochs() { epochs_gone = true; }
 };
-thread_local Thread_Epochs epochs;
 
 }  // namespace
 
 // The thread's own epochs, with room for two batches reserved so that moving epochs in and out
 // never allocates; false when that room cannot be had.
 std::vector<signals::Observation_Epoch>* Thread_Epochs_With_Room() {
-    if (!RECYCLE || epochs_gone) return nullptr;
-    std::vector<signals::Observation_Epoch>& mine = epochs.free;
+    Thread_Epochs* epochs = RECYCLE ? thread_own::Get<Thread_Epochs>() : nullptr;
+    if (!epochs) return nullptr;
+    std::vector<signals::Observation_Epoch>& mine = epochs->free;
     try {
         if (mine.capacity() < 2 * EPOCH_BATCH) mine.reserve(2 * EPOCH_BATCH);
     } catch (const std::bad_alloc&) {

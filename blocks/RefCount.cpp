@@ -8,6 +8,7 @@
 #include "host/ARefCountMan.h"
 #include "window/CSemaphore.h"
 #include "window/CWinApp.h"
+#include "window/Thread_Own.h"
 
 namespace {
 
@@ -42,18 +43,16 @@ void Register(const CString& name, bool add) {
 // The Registration_Batches open on this thread, and the names of the blocks released meanwhile.
 // Blocks released in the thread's end, after the names went, are unregistered one by one.
 thread_local int batches = 0;
-thread_local bool names_gone = false;
 struct Released_Names {
     std::vector<CString> names;
-    ~Released_Names() { names_gone = true; }
 };
-thread_local Released_Names released_in_batch;
 
 // Keeps the name for the batch's end; false when there is no batch or no room.
 bool Unregister_With_Batch(const CString& name) noexcept {
-    if (batches == 0 || names_gone) return false;
+    Released_Names* released = batches > 0 ? thread_own::Get<Released_Names>() : nullptr;
+    if (!released) return false;
     try {
-        released_in_batch.names.push_back(name);
+        released->names.push_back(name);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -84,10 +83,12 @@ Registration_Batch::Registration_Batch() {
 }
 
 Registration_Batch::~Registration_Batch() {
-    if (--batches > 0 || names_gone || released_in_batch.names.empty()) return;
+    if (--batches > 0) return;
+    Released_Names* released = thread_own::Get<Released_Names>();
+    if (!released || released->names.empty()) return;
     CSemaphore& lock = Registration_Lock();
     lock.Lock(INFINITE);
-    for (const CString& name : released_in_batch.names) Tell_Manager(name, false);
+    for (const CString& name : released->names) Tell_Manager(name, false);
     lock.Unlock();
-    released_in_batch.names.clear();
+    released->names.clear();
 }

@@ -8,6 +8,7 @@
 
 #include "window/CWnd.h"
 #include "window/Message_Queue.h"
+#include "window/Thread_Own.h"
 #include "window/Windows_Calls.h"
 
 namespace {
@@ -50,17 +51,14 @@ struct Looked_Up {
     std::shared_ptr<Message_Queue> queue;
 };
 // Posts made in the thread's end, after its remembered lookup went, look up each time.
-thread_local bool looked_up_gone = false;
-struct Thread_Looked_Up : Looked_Up {
-    ~Thread_Looked_Up() { looked_up_gone = true; }
-};
-thread_local Thread_Looked_Up last_looked_up;
+struct Thread_Looked_Up : Looked_Up {};
 
 // The entry of the handle, or null window and queue when there is none; in fresh when this
 // thread no longer remembers.
 const Looked_Up& Look_Up(HWND handle, Looked_Up& fresh) {
     Table& table = The_Table();
-    Looked_Up& last = looked_up_gone ? fresh : last_looked_up;
+    Looked_Up* remembered = thread_own::Get<Thread_Looked_Up>();
+    Looked_Up& last = remembered ? *remembered : fresh;
     if (last.handle == handle && last.version == table.version.load(std::memory_order_acquire))
         return last;
     std::shared_lock lock(table.mutex);
