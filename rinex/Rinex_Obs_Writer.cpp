@@ -29,15 +29,9 @@ constexpr int VALUE_COLUMNS = FIELD + 2;  // F14.3, loss of lock, signal strengt
 void Put_Value(char* columns, const std::optional<double>& value, int lli, int ssi,
                char** line_end) {
     if (!value || !Put_Fixed(columns, *value, FIELD, DECIMALS)) return;
-    *line_end = columns + FIELD;
-    if (lli) {
-        columns[FIELD] = static_cast<char>('0' + lli);
-        *line_end = columns + FIELD + 1;
-    }
-    if (ssi) {
-        columns[FIELD + 1] = static_cast<char>('0' + ssi);
-        *line_end = columns + FIELD + 2;
-    }
+    if (lli) columns[FIELD] = static_cast<char>('0' + lli);
+    if (ssi) columns[FIELD + 1] = static_cast<char>('0' + ssi);
+    *line_end = columns + FIELD + (ssi ? 2 : lli ? 1 : 0);
 }
 
 std::string Time_Record(const Gps_Time& t) {
